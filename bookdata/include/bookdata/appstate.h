@@ -1,0 +1,25 @@
+// What the program remembers between commands, apart from its files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bookdata {
+
+struct AppState {
+    std::string DataFileName;    // holdings file as chosen; empty until then
+    std::string SelBookFile;     // the selection store sel_book.dat
+    std::string SelBookTmpFile;  // its scratch copy sel_book.tmp
+    bool EditIsAdd = false;      // the entry panel adds (true) or modifies
+    std::string ListMode;        // last selection listing: "ISBN", "NAME", "ALL"
+    bool SearchByIsbn = false;   // the last search was by book number
+    std::int32_t LastNum = 0;    // copies of the last confirmed entry
+};
+
+// The one instance, all zero when the program is loaded.
+extern AppState appState;
+
+// Folder of the running executable, ending with its separator.
+std::string ProgramFolder();
+
+}  // namespace bookdata

@@ -1,0 +1,53 @@
+// The one place that calls the operating system for files. Every handle is
+// closed by its destructor, also when an exception leaves the caller.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bookdata {
+
+// A file opened for reading. Raises IoError when it cannot be opened or read.
+class InFile {
+public:
+    explicit InFile(const std::string& path);
+    ~InFile();
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+
+    // Reads up to `size` bytes; 0 at the end of the file.
+    std::size_t Read(char* buffer, std::size_t size);
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// A file created (or emptied) for writing. Raises IoError on any failure;
+// Close reports a failure the destructor would have to swallow.
+class OutFile {
+public:
+    explicit OutFile(const std::string& path);
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    void Write(const char* data, std::size_t size);
+    void Sync();  // flushes the file's data to the disk
+    void Close();
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// True for an existing file, false for a missing one and for a folder.
+bool FileExists(const std::string& path);
+
+// Copies the whole of `from` over `to`, replacing an existing file.
+void CopyFile(const std::string& from, const std::string& to);
+
+// Full path of the running executable.
+std::string ExecutablePath();
+
+}  // namespace bookdata

@@ -1,0 +1,51 @@
+// The selection store sel_book.dat: line 1 the counter, then one record per
+// line, number^^book number^^title^^publisher^^unit price^^copies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bookdata {
+
+struct SelectionTotals {
+    std::int32_t Kinds = 0;
+    std::int32_t Copies = 0;
+    double Amount = 0;
+};
+
+// The six cells of a row of the selection grid: number, book number, title,
+// publisher, unit price, copies.
+using SelectionRow = std::array<std::string, 6>;
+
+enum class SelectionFilter { Isbn, Name, All };
+
+// "总共0种，0册，0.00元" in code page 936: what the totals label shows when
+// nothing is selected.
+extern const std::string EmptyTotalsText;
+
+// "总共" Kinds "种，" Copies "册，" Amount "元".
+std::string TotalsText(const SelectionTotals& totals);
+
+// A 4-byte price text gets one blank in front.
+std::string PadPrice(std::string_view price);
+// A 2-byte count gets one blank in front, a 1-byte count two.
+std::string PadCount(std::string_view count);
+
+// Totals of the store, or nothing when no store existed and one holding the
+// line "1" has just been created. Raises ConvertError at the first line that
+// is not a record of six fields with a numeric price and copies.
+std::optional<SelectionTotals> ComputeTotals(const std::string& path);
+
+// Hands `onRow` the rows of the records that pass the filter, in file order,
+// as they are found; returns how many. By book number the trimmed field 2
+// must equal `key`; by title `key` must occur in field 3 (an empty key
+// matches nothing). Short lines and lines lacking one of the first three
+// separators are skipped; a number text that does not convert raises.
+std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::string_view key,
+                          const std::function<void(const SelectionRow&)>& onRow);
+
+}  // namespace bookdata

@@ -1,0 +1,101 @@
+#include "bookdata/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "bookdata/errors.h"
+
+namespace bookdata {
+
+InFile::InFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+{
+    if (fd_ < 0) ThrowIoError(errno, path_);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        ThrowIoError(EISDIR, path_);
+    }
+}
+
+InFile::~InFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InFile::Read(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) ThrowIoError(errno, path_);
+    }
+}
+
+OutFile::OutFile(const std::string& path)
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+{
+    if (fd_ < 0) ThrowIoError(errno, path_);
+}
+
+OutFile::~OutFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutFile::Write(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowIoError(errno, path_);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void OutFile::Sync()
+{
+    if (::fsync(fd_) != 0) ThrowIoError(errno, path_);
+}
+
+void OutFile::Close()
+{
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, path_);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void CopyFile(const std::string& from, const std::string& to)
+{
+    InFile in(from);
+    OutFile out(to);
+    std::vector<char> buffer(1 << 16);
+    while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
+    out.Close();
+}
+
+std::string ExecutablePath()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) ThrowIoError(errno, "/proc/self/exe");
+        if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace bookdata

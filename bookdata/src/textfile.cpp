@@ -1,0 +1,87 @@
+#include "bookdata/textfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bookdata {
+
+namespace {
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kReadBuffer = 1 << 18;
+constexpr std::size_t kWriteBuffer = 1 << 16;
+}  // namespace
+
+TextReader::TextReader(const std::string& path) : file_(path), buffer_(kReadBuffer) {}
+
+bool TextReader::Fill()
+{
+    if (ended_) return false;
+    if (pos_ < end_) return true;
+    pos_ = 0;
+    end_ = file_.Read(buffer_.data(), buffer_.size());
+    if (end_ == 0) ended_ = true;
+    return end_ > 0;
+}
+
+bool TextReader::Eof()
+{
+    if (!Fill()) return true;
+    if (buffer_[pos_] == kCtrlZ) ended_ = true;
+    return ended_;
+}
+
+std::string TextReader::ReadLine()
+{
+    std::string line;
+    while (Fill()) {
+        const char* begin = buffer_.data() + pos_;
+        const std::size_t available = end_ - pos_;
+        const char* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
+        const std::size_t span = lf ? static_cast<std::size_t>(lf - begin) : available;
+        const char* ctrlZ = static_cast<const char*>(std::memchr(begin, kCtrlZ, span));
+        const std::size_t take = ctrlZ ? static_cast<std::size_t>(ctrlZ - begin) : span;
+        line.append(begin, take);
+        if (ctrlZ) {
+            pos_ += take;
+            ended_ = true;
+            break;
+        }
+        pos_ += span;
+        if (lf) {
+            ++pos_;
+            break;
+        }
+    }
+    if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    return line;
+}
+
+TextWriter::TextWriter(const std::string& path) : file_(path) { pending_.reserve(kWriteBuffer); }
+
+void TextWriter::WriteLine(std::string_view text)
+{
+    pending_.append(text);
+    pending_.append("\r\n");
+    if (pending_.size() >= kWriteBuffer) Flush();
+}
+
+void TextWriter::Flush()
+{
+    file_.Write(pending_.data(), pending_.size());
+    pending_.clear();
+}
+
+void TextWriter::Close()
+{
+    Flush();
+    file_.Close();
+}
+
+void TextWriter::SyncAndClose()
+{
+    Flush();
+    file_.Sync();
+    file_.Close();
+}
+
+}  // namespace bookdata

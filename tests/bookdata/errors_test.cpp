@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "bookdata/errors.h"
+#include "test_support.h"
+
+using namespace bookdata;
+
+TEST(IoErrorText, KnownNumbersAndTheRest)
+{
+    struct Case { int code; const char* text; };
+    const Case cases[] = {
+        {2, "File not found"},   {3, "Invalid filename"}, {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {32, "I/O error 32"}, {112, "I/O error 112"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IoErrorText(c.code), c.text);
+        EXPECT_EQ(IoError(c.code).code(), c.code);
+        EXPECT_STREQ(IoError(c.code).what(), c.text);
+    }
+}
+
+TEST(IoCodeFromErrno, MapsOsErrors)
+{
+    testing_support::TempDir dir;
+    struct Case { int err; std::string path; int code; };
+    const Case cases[] = {
+        {ENOENT, dir.File("missing"), 2},
+        {ENOENT, dir.File("nofolder/missing"), 3},
+        {ENOENT, "relative-missing", 2},
+        {ENOTDIR, dir.File("a/b"), 3},
+        {EMFILE, "", 4},  {ENFILE, "", 4},
+        {EACCES, "", 5},  {EPERM, "", 5},  {EROFS, "", 5},  {EISDIR, "", 5},
+        {ENOSPC, "", 112}, {EIO, "", EIO},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err, c.path), c.code) << c.err << " " << c.path;
+}
+
+TEST(ErrorBox, TextGetsAFullStopAfterBytesAboveIt)
+{
+    EXPECT_EQ(ErrorBoxText("File not found"), "File not found.");
+    EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+    EXPECT_EQ(ErrorBoxText("'' is not a valid integer value"), "'' is not a valid integer value.");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Wait-"), "Wait-");  // "-" sorts before "."
+    EXPECT_EQ(ErrorBoxText("Why!"), "Why!");
+    EXPECT_EQ(ErrorBoxText(""), "");
+    EXPECT_EQ(ErrorBoxText("\xb4\xed"), "\xb4\xed.");
+}
+
+TEST(ErrorBox, CaptionFromTheExecutableName)
+{
+    EXPECT_EQ(ErrorBoxCaption("/opt/shelvo/Shelvo"), "Shelvo");
+    EXPECT_EQ(ErrorBoxCaption("C:\\Program Files\\SHELVO.EXE"), "Shelvo");
+    EXPECT_EQ(ErrorBoxCaption("/x/my.tool.exe"), "my");
+    EXPECT_EQ(ErrorBoxCaption("BookFair"), "Bookfair");
+    EXPECT_EQ(ErrorBoxCaption("/a.b/Prog"), "Prog");
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "bookdata/isbn.h"
+
+using namespace bookdata;
+
+TEST(NormalizeIsbn, WorkedExamplesAndEdges)
+{
+    struct Case { const char* typed; const char* result; };
+    const Case cases[] = {
+        {" 0-306-40615-2 ", "9780306406157"},
+        {"030640615X", "9780306406157"},
+        {"0306406150", "9780306406157"},
+        {"7-000-01000-X", "9787000010000"},
+        {"978-0-306-40615-7", "9780306406157"},
+        {"9780306406150", "9780306406150"},
+        {"0 306 40615 2", "0 306 40615 2"},
+        {"7111-07585-12", "7111-07585-12"},
+        {"X306406152", "X306406152"},
+        {"", ""},
+        {"   \t", ""},
+        {"\xa1\xa1" "0306406152", "\xa1\xa1" "0306406152"},          // full-width blank stays
+        {"--0306406152--", "9780306406157"},
+        {"0--306406152", "9780306406157"},
+        {"123456789?", "9781234567897"},                              // any tenth byte
+        {"123456789x", "9781234567897"},
+        {"123456789\xd6\xd0", "123456789\xd6\xd0"},                   // eleven bytes
+        {"1111111111111", "1111111111111"},                           // any prefix
+        {"0306406152\xa3\xad", "0306406152\xa3\xad"},                 // a full-width hyphen is no hyphen
+        {"ISBN 0306406152", "ISBN 0306406152"},
+        {"030 6406152", "030 6406152"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NormalizeIsbn(c.typed), c.result) << c.typed;
+}
+
+TEST(NormalizeIsbn, ResultIsStable)
+{
+    for (const char* typed : {"0-306-40615-2", "7-000-01000-X", "9787111111111", "abc"}) {
+        const std::string once = NormalizeIsbn(typed);
+        EXPECT_EQ(NormalizeIsbn(once), once);
+    }
+}
+
+TEST(IsAllDigits, Basics)
+{
+    EXPECT_TRUE(IsAllDigits(""));
+    EXPECT_TRUE(IsAllDigits("0123456789"));
+    EXPECT_FALSE(IsAllDigits("12a"));
+    EXPECT_FALSE(IsAllDigits(" 1"));
+    EXPECT_FALSE(IsAllDigits("\xa3\xb1"));  // full-width 1
+}

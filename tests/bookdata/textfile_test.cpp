@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/textfile.h"
+#include "test_support.h"
+
+using namespace bookdata;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::vector<std::string> ReadAllLines(const std::string& path)
+{
+    TextReader reader(path);
+    std::vector<std::string> lines;
+    while (!reader.Eof()) lines.push_back(reader.ReadLine());
+    return lines;
+}
+
+}  // namespace
+
+TEST(TextReader, LineRules)
+{
+    using Lines = std::vector<std::string>;
+    struct Case { std::string bytes; Lines lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r\nc", {"ab", "c"}},        // a lone CR ends nothing and is dropped
+        {"a\r\r\nb\r", {"a", "b"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\n\x1a" "b\r\n", {"a"}},      // Ctrl-Z at a line start ends the file
+        {"a\x1a" "b\r\nc", {"a"}},         // ... and so does one inside a line
+        {"\x1a", {}},
+        {"\xd6\xd0\xce\xc4\r\n", {"\xd6\xd0\xce\xc4"}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteBytes(dir.File("f.txt"), c.bytes);
+        EXPECT_EQ(ReadAllLines(dir.File("f.txt")), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(TextReader, ReadingAtTheEndGivesTheEmptyText)
+{
+    TempDir dir;
+    WriteBytes(dir.File("f.txt"), "only\r\n");
+    TextReader reader(dir.File("f.txt"));
+    EXPECT_EQ(reader.ReadLine(), "only");
+    EXPECT_TRUE(reader.Eof());
+    EXPECT_EQ(reader.ReadLine(), "");
+    EXPECT_EQ(reader.ReadLine(), "");
+}
+
+TEST(TextReader, LinesLongerThanTheBufferAndManyLines)
+{
+    TempDir dir;
+    const std::string longLine(1 << 20, 'x');  // longer than the read buffer
+    std::string bytes = longLine + "\r\n";
+    for (int i = 0; i < 100000; ++i) bytes += std::to_string(i) + "\r\n";
+    WriteBytes(dir.File("f.txt"), bytes);
+    const auto lines = ReadAllLines(dir.File("f.txt"));
+    ASSERT_EQ(lines.size(), 100001u);
+    EXPECT_EQ(lines[0], longLine);
+    EXPECT_EQ(lines[100000], "99999");
+}
+
+TEST(TextReader, OpenFailuresAreIoErrors)
+{
+    TempDir dir;
+    struct Case { std::string path; int code; const char* text; };
+    const Case cases[] = {
+        {dir.File("missing.txt"), 2, "File not found"},
+        {dir.File("nofolder/missing.txt"), 3, "Invalid filename"},
+        {dir.path().string(), 5, "File access denied"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TextReader reader(c.path);
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.path;
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+}
+
+TEST(TextWriter, WritesBytesUnchangedThenCrLf)
+{
+    TempDir dir;
+    {
+        TextWriter writer(dir.File("out.txt"));
+        writer.WriteLine("1");
+        writer.WriteLine("\xd6\xd0^^x");
+        writer.WriteLine("ends\r\n");  // leaves an empty line behind it
+        writer.WriteLine("");
+        writer.Close();
+    }
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "1\r\n\xd6\xd0^^x\r\nends\r\n\r\n\r\n");
+}
+
+TEST(TextWriter, ReplacesAnExistingFileAndFailsInAMissingFolder)
+{
+    TempDir dir;
+    WriteBytes(dir.File("out.txt"), "old content that is longer");
+    TextWriter(dir.File("out.txt")).Close();
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "");
+    try {
+        TextWriter writer(dir.File("missing/out.txt"));
+        ADD_FAILURE();
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 3);
+    }
+}
+
+TEST(TextWriter, ReadOnlyTargetIsAccessDenied)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    TempDir dir;
+    WriteBytes(dir.File("ro.txt"), "x");
+    ::chmod(dir.File("ro.txt").c_str(), 0444);
+    try {
+        TextWriter writer(dir.File("ro.txt"));
+        ADD_FAILURE();
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 5);
+    }
+}
+
+TEST(TextWriter, FullDiskIsReportedOnClose)
+{
+    if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TextWriter writer("/dev/full");
+    writer.WriteLine("x");
+    try {
+        writer.Close();
+        ADD_FAILURE() << "a write to a full disk passed";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 112);
+        EXPECT_STREQ(e.what(), "I/O error 112");
+    }
+}
+
+TEST(Files, ExistsIsFalseForFolders)
+{
+    TempDir dir;
+    WriteBytes(dir.File("a"), "x");
+    EXPECT_TRUE(FileExists(dir.File("a")));
+    EXPECT_FALSE(FileExists(dir.File("b")));
+    EXPECT_FALSE(FileExists(dir.path().string()));
+}
+
+TEST(Files, CopyReplacesTheTargetWhole)
+{
+    TempDir dir;
+    std::string big(300000, 'q');
+    big += "\r\n\x1a tail";
+    WriteBytes(dir.File("from"), big);
+    WriteBytes(dir.File("to"), std::string(500000, 'z'));
+    CopyFile(dir.File("from"), dir.File("to"));
+    EXPECT_EQ(ReadBytes(dir.File("to")), big);
+    EXPECT_THROW(CopyFile(dir.File("missing"), dir.File("to")), IoError);
+    EXPECT_EQ(ReadBytes(dir.File("to")), big);  // a failed open touches nothing
+}
