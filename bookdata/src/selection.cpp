@@ -78,9 +78,11 @@ std::optional<SelectionTotals> ComputeTotals(const std::string& path)
 }
 
 std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::string_view key,
-                          const std::function<void(const SelectionRow&)>& onRow)
+                          const std::function<void(const SelectionRow&)>& onRow,
+                          const std::function<void()>& onOpened)
 {
     TextReader store(path);
+    if (onOpened) onOpened();
     store.ReadLine();
     std::size_t listed = 0;
     while (!store.Eof()) {

@@ -45,7 +45,9 @@ std::optional<SelectionTotals> ComputeTotals(const std::string& path);
 // must equal `key`; by title `key` must occur in field 3 (an empty key
 // matches nothing). Short lines and lines lacking one of the first three
 // separators are skipped; a number text that does not convert raises.
+// `onOpened`, when given, runs once the store is open, before any row.
 std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::string_view key,
-                          const std::function<void(const SelectionRow&)>& onRow);
+                          const std::function<void(const SelectionRow&)>& onRow,
+                          const std::function<void()>& onOpened = {});
 
 }  // namespace bookdata
