@@ -1,6 +1,7 @@
 #include "bookdata/file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,60 @@ void CopyFile(const std::string& from, const std::string& to)
     std::vector<char> buffer(1 << 16);
     while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
     out.Close();
+}
+
+std::string ReplacementPath(const std::string& target) { return target + ".new"; }
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename in `folder` durable. A file system that cannot sync folders
+// (EINVAL) has nothing more to do.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) ThrowIoError(errno, folder);
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0 && err != EINVAL) ThrowIoError(err, folder);
+}
+
+}  // namespace
+
+void CommitReplacement(const std::string& replacement, const std::string& target)
+{
+    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(replacement.c_str());
+        ThrowIoError(err, target);
+    }
+    SyncFolder(FolderOf(target));
+}
+
+void ReplaceFileAtomically(const std::string& from, const std::string& to)
+{
+    const std::string replacement = ReplacementPath(to);
+    {
+        InFile in(from);
+        try {
+            OutFile out(replacement);
+            std::vector<char> buffer(1 << 16);
+            while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
+            out.Sync();
+            out.Close();
+        } catch (...) {
+            ::unlink(replacement.c_str());
+            throw;
+        }
+    }
+    CommitReplacement(replacement, to);
 }
 
 std::string ExecutablePath()

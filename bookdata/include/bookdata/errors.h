@@ -28,6 +28,12 @@ public:
     using Error::Error;
 };
 
+// A text that cannot be stored in a "^^" record without breaking it.
+class UnstorableTextError : public Error {
+public:
+    using Error::Error;
+};
+
 // Text of an I/O error number: "File not found", ..., else "I/O error n".
 std::string IoErrorText(int code);
 

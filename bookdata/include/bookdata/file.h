@@ -47,6 +47,20 @@ bool FileExists(const std::string& path);
 // Copies the whole of `from` over `to`, replacing an existing file.
 void CopyFile(const std::string& from, const std::string& to);
 
+// The temporary file that replaces `target`: in target's folder, so that the
+// rename stays on one file system. A leftover from an interrupted
+// replacement is overwritten by the next one.
+std::string ReplacementPath(const std::string& target);
+
+// Renames the written and synced `replacement` over `target`, then syncs the
+// folder, so that after a crash `target` is either the old or the new file.
+// On failure the replacement is removed and IoError is raised.
+void CommitReplacement(const std::string& replacement, const std::string& target);
+
+// Replaces `to` by a copy of `from` without ever leaving a partly written
+// `to`: copies into ReplacementPath(to), syncs it and commits it.
+void ReplaceFileAtomically(const std::string& from, const std::string& to);
+
 // Full path of the running executable.
 std::string ExecutablePath();
 

@@ -1,0 +1,32 @@
+// Changes to the selection store. Each change reads the store whole, writes
+// the changed store into the scratch copy and then replaces the store by that
+// copy atomically, so a change that fails leaves the store as it was and an
+// interrupted one leaves either the old or the new store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bookdata {
+
+// Record number that matches no record: SaveSelectionEntry adds.
+inline constexpr std::int32_t kNewEntry = -1;
+
+// Writes the trimmed entry under the counter's number, before the first
+// record whose book number sorts after it, dropping every record numbered
+// `replace`; raises the counter. Returns the entry's number. Raises
+// UnstorableTextError, writing nothing, for a text that would break the
+// record; ConvertError for a malformed counter or record number.
+std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
+                                std::string_view title, std::string_view publisher, double price, std::int32_t copies,
+                                std::int32_t replace);
+
+// Drops every record numbered `number`; the counter stays.
+void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number);
+
+// Keeps the selection in the scratch copy, then empties the store to the
+// counter line "1". When the scratch copy cannot be written the store stays.
+void ResetSelection(const std::string& storePath, const std::string& tmpPath);
+
+}  // namespace bookdata

@@ -1,0 +1,124 @@
+#include "bookdata/selection_update.h"
+
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/text.h"
+#include "bookdata/textfile.h"
+
+namespace bookdata {
+
+namespace {
+
+// A "^^", CR or LF inside a field would split the record or the line; a
+// final "^" would join the separator after it one byte early.
+void RequireStorable(std::string_view text, const char* what)
+{
+    const bool breaksRecord = text.find(kSeparator) != std::string_view::npos ||
+                              text.find_first_of("\r\n") != std::string_view::npos ||
+                              (!text.empty() && text.back() == '^');
+    if (breaksRecord)
+        throw UnstorableTextError(
+            std::string("The ") + what +
+            " cannot be stored: it contains ^^, a carriage return or a line feed, or ends with ^");
+}
+
+// The bytes before the first separator (all of a line without one) are no
+// number: the empty text is converted and fails.
+std::int32_t RecordNumber(std::string_view line)
+{
+    const auto at = line.find(kSeparator);
+    return StrToInt(at == std::string_view::npos ? std::string_view() : line.substr(0, at));
+}
+
+// Field 2 as stored, untrimmed; empty when the line has no second separator.
+std::string_view BookNumberField(std::string_view line)
+{
+    const auto first = line.find(kSeparator);
+    if (first == std::string_view::npos) return {};
+    const auto start = first + kSeparator.size();
+    const auto second = line.find(kSeparator, start);
+    if (second == std::string_view::npos) return {};
+    return line.substr(start, second - start);
+}
+
+std::string RecordLine(std::int32_t number, std::string_view isbn, std::string_view title, std::string_view publisher,
+                       double price, std::int32_t copies)
+{
+    std::string line = IntToStr(number);
+    for (std::string_view field : {isbn, title, publisher}) {
+        line += kSeparator;
+        line += field;
+    }
+    line += kSeparator;
+    line += FormatFixed2(price);
+    line += kSeparator;
+    line += IntToStr(copies);
+    return line;
+}
+
+}  // namespace
+
+std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
+                                std::string_view title, std::string_view publisher, double price, std::int32_t copies,
+                                std::int32_t replace)
+{
+    const std::string_view trimmedIsbn = TrimView(isbn);
+    const std::string_view trimmedTitle = TrimView(title);
+    const std::string_view trimmedPublisher = TrimView(publisher);
+    RequireStorable(trimmedIsbn, "book number");
+    RequireStorable(trimmedTitle, "title");
+    RequireStorable(trimmedPublisher, "publisher");
+
+    std::int32_t counter = 0;
+    {
+        TextReader store(storePath);
+        TextWriter scratch(tmpPath);
+        counter = StrToInt(store.ReadLine());
+        // Past the largest number the counter line no longer converts, so
+        // further saves fail instead of handing out negative numbers.
+        scratch.WriteLine(IntToStr(std::int64_t{counter} + 1));
+        const std::string entry = RecordLine(counter, trimmedIsbn, trimmedTitle, trimmedPublisher, price, copies);
+        bool inserted = false;
+        while (!store.Eof()) {
+            const std::string line = store.ReadLine();
+            if (RecordNumber(line) == replace) continue;
+            if (!inserted && CompareBytes(BookNumberField(line), trimmedIsbn) > 0) {
+                scratch.WriteLine(entry);
+                inserted = true;
+            }
+            scratch.WriteLine(line);
+        }
+        if (!inserted) scratch.WriteLine(entry);
+        scratch.Close();
+    }
+    ReplaceFileAtomically(tmpPath, storePath);
+    return counter;
+}
+
+void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number)
+{
+    {
+        TextReader store(storePath);
+        TextWriter scratch(tmpPath);
+        scratch.WriteLine(store.ReadLine());
+        while (!store.Eof()) {
+            const std::string line = store.ReadLine();
+            if (RecordNumber(line) != number) scratch.WriteLine(line);
+        }
+        scratch.Close();
+    }
+    ReplaceFileAtomically(tmpPath, storePath);
+}
+
+void ResetSelection(const std::string& storePath, const std::string& tmpPath)
+{
+    ReplaceFileAtomically(storePath, tmpPath);
+    const std::string replacement = ReplacementPath(storePath);
+    TextWriter emptied(replacement);
+    emptied.WriteLine("1");
+    emptied.SyncAndClose();
+    CommitReplacement(replacement, storePath);
+}
+
+}  // namespace bookdata
