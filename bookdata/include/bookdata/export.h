@@ -1,0 +1,21 @@
+// The purchase list: the selection written as a comma-separated file or an
+// HTML page, lines ending with CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bookdata {
+
+enum class ExportFormat { Csv, Html };
+
+// Reads the selection store at `sourcePath` line by line and writes a row per
+// record (its running number and fields 2 to 6) between a head with
+// `dateText` and the `totalsText` line. CSV fields holding a comma, a double
+// quote, CR or LF are quoted; HTML field and totals texts are escaped. The
+// source is opened first: when it is missing no output file is created.
+// Raises IoError.
+void ExportSelection(ExportFormat format, const std::string& sourcePath, const std::string& outputPath,
+                     std::string_view totalsText, std::string_view dateText);
+
+}  // namespace bookdata

@@ -1,0 +1,114 @@
+#include "bookdata/export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bookdata/errors.h"
+#include "test_support.h"
+
+using namespace bookdata;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+
+// 总共6种，9册，116.80元
+const std::string kTotals =
+    "\xd7\xdc\xb9\xb2"
+    "6\xd6\xd6\xa3\xac"
+    "9\xb2\xe1\xa3\xac"
+    "116.80\xd4\xaa";
+const std::string kDate = "2024-05-06";
+// 选购图书清单
+const std::string kListTitle = "\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5\xb5\xa5";
+// 日期：
+const std::string kDateLabel = "\xc8\xd5\xc6\xda\xa3\xba";
+
+std::string Fixture(const std::string& name)
+{
+    return ReadBytes((kFixtures / name).string());
+}
+
+}  // namespace
+
+// The store holds a comma, a double quote, "&", "<" and ">" in its fields, a
+// blank line and a line without separator (no row), a record ending after
+// its number, a title split by "^^", and 乛, whose second byte is "^".
+TEST(ExportSelection, WritesBothFormatsByteForByte)
+{
+    struct Case {
+        ExportFormat format;
+        std::string expected;
+    };
+    const Case cases[] = {{ExportFormat::Csv, "export_expected.csv"}, {ExportFormat::Html, "export_expected.htm"}};
+    const std::string source = (kFixtures / "export_store.dat").string();
+    const std::string sourceBytes = ReadBytes(source);
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const std::string output = dir.File("list");
+        WriteBytes(output, std::string(5000, 'o'));  // replaced whole
+        ExportSelection(c.format, source, output, kTotals, kDate);
+        EXPECT_EQ(ReadBytes(output), Fixture(c.expected));
+    }
+    EXPECT_EQ(ReadBytes(source), sourceBytes);
+}
+
+TEST(ExportSelection, EmptySourceGivesHeadAndTail)
+{
+    TempDir dir;
+    WriteBytes(dir.File("store"), "");
+    ExportSelection(ExportFormat::Csv, dir.File("store"), dir.File("out.csv"), kTotals, kDate);
+    EXPECT_EQ(ReadBytes(dir.File("out.csv")), kListTitle + "  " + kDateLabel + kDate +
+                                                  "\r\n\xd0\xf2\xba\xc5,ISBN,\xcc\xe2\xc3\xfb,\xb3\xf6\xb0\xe6\xc9\xe7,"
+                                                  "\xb5\xa5\xbc\xdb,\xb2\xe1\xca\xfd\r\n" +
+                                                  kTotals + "\r\n");
+
+    ExportSelection(ExportFormat::Html, dir.File("store"), dir.File("out.htm"), kTotals, kDate);
+    const std::string html = ReadBytes(dir.File("out.htm"));
+    const std::string expectedTail = "</tr>\r\n\r\n</table>\r\n\r\n" + kTotals + "\r\n\r\n</body></html>\r\n";
+    EXPECT_EQ(html.find("<tr><td>"), std::string::npos);
+    ASSERT_GE(html.size(), expectedTail.size());
+    EXPECT_EQ(html.substr(html.size() - expectedTail.size()), expectedTail);
+}
+
+TEST(ExportSelection, EscapesTheTotalsTextOnlyInHtml)
+{
+    TempDir dir;
+    WriteBytes(dir.File("store"), "1\r\n");
+    const std::string totals = "a<b & \"c\", d>";
+    ExportSelection(ExportFormat::Csv, dir.File("store"), dir.File("out.csv"), totals, kDate);
+    ExportSelection(ExportFormat::Html, dir.File("store"), dir.File("out.htm"), totals, kDate);
+    const std::string csv = ReadBytes(dir.File("out.csv"));
+    const std::string html = ReadBytes(dir.File("out.htm"));
+    EXPECT_EQ(csv.substr(csv.rfind("\r\n", csv.size() - 3) + 2), totals + "\r\n");
+    EXPECT_NE(html.find("\r\na&lt;b &amp; &quot;c&quot;, d&gt;\r\n"), std::string::npos);
+}
+
+TEST(ExportSelection, FileErrors)
+{
+    TempDir dir;
+    WriteBytes(dir.File("old.csv"), "keep");
+    try {
+        ExportSelection(ExportFormat::Csv, dir.File("missing.dat"), dir.File("old.csv"), kTotals, kDate);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 2);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("old.csv")), "keep");
+    EXPECT_THROW(ExportSelection(ExportFormat::Html, dir.File("missing.dat"), dir.File("new.htm"), kTotals, kDate),
+                 IoError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.htm")));
+
+    WriteBytes(dir.File("store"), "1\r\n");
+    try {
+        ExportSelection(ExportFormat::Csv, dir.File("store"), dir.File("nofolder/out.csv"), kTotals, kDate);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 3);
+    }
+}
