@@ -1,0 +1,222 @@
+#include "bookdata/holdings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bookdata/convert.h"
+#include "bookdata/file.h"
+#include "bookdata/selection.h"
+#include "bookdata/text.h"
+#include "bookdata/textfile.h"
+#include "byte_search.h"
+
+namespace bookdata {
+
+const std::string HoldingsHeaderLine = "THIS IS BIANMA DATA";
+
+bool IsHoldingsFile(const std::string& path)
+{
+    TextReader file(Trim(path));
+    return file.ReadLine() == HoldingsHeaderLine;
+}
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kDefaultReadSize = 256 * 1024;
+
+// Applies the record rules to one line's text and hands out the row of each
+// matching record.
+class RecordMatcher {
+public:
+    RecordMatcher(HoldingsSearch search, std::string_view key, const std::function<void(const HoldingsRow&)>& onRow)
+        : search_(search), key_(key), onRow_(onRow)
+    {
+    }
+
+    void Examine(std::string_view line)
+    {
+        if (line.size() < 10) return;
+        std::array<std::string_view, 8> fields{};
+        std::size_t separators = 0;
+        std::string_view rest = line;
+        for (; separators < 7; ++separators) {
+            const std::size_t at = rest.find(kSeparator);
+            if (at == std::string_view::npos) break;
+            fields[separators] = rest.substr(0, at);
+            rest.remove_prefix(at + kSeparator.size());
+        }
+        if (separators == 0) return;
+        fields[separators] = separators == 7 ? rest.substr(0, rest.find(kSeparator)) : rest;
+
+        const bool matches = search_ == HoldingsSearch::ByBookNumber ? fields[0] == key_
+                                                                     : separators >= 2 && BytePos(key_, fields[1]) != 0;
+        if (!matches) return;
+
+        ++found_;
+        const HoldingsRow row = {IntToStr(static_cast<std::int64_t>(found_)),
+                                 std::string(fields[0]),
+                                 std::string(fields[1]),
+                                 std::string(fields[4]),
+                                 std::string(fields[3]),
+                                 PadCount(fields[7]),
+                                 PadPrice(fields[6]),
+                                 std::string(fields[5]),
+                                 std::string(fields[2])};
+        onRow_(row);
+    }
+
+    std::size_t found() const { return found_; }
+
+private:
+    HoldingsSearch search_;
+    std::string_view key_;
+    const std::function<void(const HoldingsRow&)>& onRow_;
+    std::size_t found_ = 0;
+};
+
+// Reads the file through one buffer and searches the key across whole runs
+// of lines; only the lines around a hit are split and tested. Runs of lines
+// that hold a lone CR (which the line's text leaves out) or a Ctrl-Z (which
+// ends the file) are taken line by line instead.
+class HoldingsScan {
+public:
+    HoldingsScan(InFile& file, HoldingsSearch search, std::string_view key, RecordMatcher& matcher,
+                 std::size_t readSize)
+        : file_(file),
+          byBookNumber_(search == HoldingsSearch::ByBookNumber),
+          // A book number stands at the start of its line, right after an LF.
+          searcher_(byBookNumber_ ? "\n" + std::string(key) : std::string(key)),
+          matcher_(matcher),
+          buffer_(1 + std::max<std::size_t>(readSize, 1))
+    {
+        // Every line, the first in the buffer included, follows an LF.
+        buffer_[0] = kLf;
+    }
+
+    void Run()
+    {
+        std::size_t end = 1;  // buffer_[1, end) holds the start of a line not yet complete
+        for (;;) {
+            if (end == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+            char* const data = buffer_.data();
+            const std::size_t got = file_.Read(data + end, buffer_.size() - end);
+            const char* const stop = data + end + got;
+            const char* linesEnd = stop;
+            if (got != 0) {
+                const char* lastLf = LastLf(data + end, stop);
+                end += got;
+                if (lastLf == nullptr) continue;
+                linesEnd = lastLf + 1;
+            }
+            if (!ExamineLines(data + 1, linesEnd) || got == 0) return;
+            const std::size_t carried = static_cast<std::size_t>(stop - linesEnd);
+            std::memmove(data + 1, linesEnd, carried);
+            end = 1 + carried;
+        }
+    }
+
+private:
+    static const char* LastLf(const char* begin, const char* end)
+    {
+        for (const char* p = end; p != begin;) {
+            if (*--p == kLf) return p;
+        }
+        return nullptr;
+    }
+
+    static const char* LineEnd(const char* from, const char* end)
+    {
+        const void* lf = std::memchr(from, kLf, static_cast<std::size_t>(end - from));
+        return lf ? static_cast<const char*>(lf) : end;
+    }
+
+    // Examines the lines in [begin, end), which starts at a line start and
+    // ends after an LF or at the end of the file. False once the file has
+    // ended at a Ctrl-Z.
+    bool ExamineLines(const char* begin, const char* end)
+    {
+        if (inHeader_) {
+            const char* lf = LineEnd(begin, end);
+            if (lf == end || std::memchr(begin, kCtrlZ, static_cast<std::size_t>(lf - begin))) return false;
+            begin = lf + 1;
+            inHeader_ = false;
+        }
+        const char* special = FindLoneCrOrCtrlZ(begin, end);
+        if (special == end) {
+            SearchLines(begin, end);
+            return true;
+        }
+        const void* ctrlZ = std::memchr(special, kCtrlZ, static_cast<std::size_t>(end - special));
+        ExamineEachLine(begin, ctrlZ ? static_cast<const char*>(ctrlZ) : end);
+        return ctrlZ == nullptr;
+    }
+
+    // Lines whose only CRs stand before their LF: the key occurs in the raw
+    // bytes wherever it occurs in the lines' text.
+    void SearchLines(const char* begin, const char* end)
+    {
+        const char* from = byBookNumber_ ? begin - 1 : begin;
+        for (;;) {
+            const char* hit = searcher_.Find(from, end);
+            if (hit == end) return;
+            const char* lineStart = byBookNumber_ ? hit + 1 : LineStart(begin, hit);
+            const char* lineEnd = LineEnd(hit + (byBookNumber_ ? 1 : 0), end);
+            const char* textEnd = lineEnd != lineStart && lineEnd[-1] == kCr ? lineEnd - 1 : lineEnd;
+            matcher_.Examine(std::string_view(lineStart, static_cast<std::size_t>(textEnd - lineStart)));
+            if (lineEnd == end) return;
+            from = byBookNumber_ ? lineEnd : lineEnd + 1;
+        }
+    }
+
+    static const char* LineStart(const char* begin, const char* at)
+    {
+        while (at != begin && at[-1] != kLf) --at;
+        return at;
+    }
+
+    void ExamineEachLine(const char* begin, const char* end)
+    {
+        while (begin < end) {
+            const char* lineEnd = LineEnd(begin, end);
+            std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
+            if (line.find(kCr) != std::string_view::npos) {
+                scratch_.assign(line);
+                scratch_.erase(std::remove(scratch_.begin(), scratch_.end(), kCr), scratch_.end());
+                line = scratch_;
+            }
+            matcher_.Examine(line);
+            begin = lineEnd + 1;
+        }
+    }
+
+    InFile& file_;
+    bool byBookNumber_;
+    ByteSearcher searcher_;
+    RecordMatcher& matcher_;
+    std::vector<char> buffer_;
+    std::string scratch_;
+    bool inHeader_ = true;
+};
+
+}  // namespace
+
+std::size_t LookupHoldings(const std::string& path, HoldingsSearch search, std::string_view key,
+                           const std::function<void(const HoldingsRow&)>& onRow)
+{
+    return LookupHoldings(path, search, key, onRow, kDefaultReadSize);
+}
+
+std::size_t LookupHoldings(const std::string& path, HoldingsSearch search, std::string_view key,
+                           const std::function<void(const HoldingsRow&)>& onRow, std::size_t readSize)
+{
+    InFile file(Trim(path));
+    RecordMatcher matcher(search, key, onRow);
+    HoldingsScan(file, search, key, matcher, readSize).Run();
+    return matcher.found();
+}
+
+}  // namespace bookdata
