@@ -1,0 +1,19 @@
+// The program entry: one window, run until it closes.
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include "frmShelvo.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion("8.2013.9.14");
+    QApplication::setWindowIcon(QIcon(":/shelvo/icon48.png"));
+    TShelvoMain window;
+    const QRect screen = window.screen()->availableGeometry();
+    window.move(screen.center() - QPoint(window.OuterWidth() / 2, window.OuterHeight() / 2));
+    window.show();
+    application.exec();
+    return 0;
+}

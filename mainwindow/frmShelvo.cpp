@@ -1,0 +1,185 @@
+#include "frmShelvo.h"
+
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "bookdata/appstate.h"
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/text.h"
+#include "platform/guard.h"
+
+using bookdata::appState;
+
+TShelvoMain* ShelvoMain = nullptr;
+
+TShelvoMain::TShelvoMain(QWidget* parent) : TShelvoMain(bookdata::ProgramFolder(), parent) {}
+
+TShelvoMain::TShelvoMain(const std::string& programFolder, QWidget* parent)
+    : QWidget(parent), programFolder_(programFolder)
+{
+    Q_INIT_RESOURCE(pictures);
+    ShelvoMain = this;
+    CreateControls();
+    ConnectHandlers();
+    platform::Guarded([this] { FormCreate(); });
+}
+
+void TShelvoMain::FormCreate()
+{
+    RefreshSize();
+    appState.DataFileName.clear();
+    appState.SelBookFile = programFolder_ + "sel_book.dat";
+    appState.SelBookTmpFile = programFolder_ + "sel_book.tmp";
+    GetSum();
+    appState.SearchByIsbn = true;
+}
+
+void TShelvoMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    platform::Guarded([this] { FormResize(); });
+}
+
+void TShelvoMain::FormResize() { RefreshSize(); }
+
+namespace {
+
+void SetWidth(QWidget* w, int width) { w->resize(std::max(width, 0), w->height()); }
+void SetHeight(QWidget* w, int height) { w->resize(w->width(), std::max(height, 0)); }
+void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
+void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
+
+}  // namespace
+
+void TShelvoMain::RefreshSize()
+{
+    SetWidth(lstDetail, OuterWidth() - 8);
+    SetHeight(lstDetail, OuterHeight() - lstOk->height() - 108);
+    SetTop(lstOk, lstDetail->y() + lstDetail->height() + 20);
+    SetWidth(lstOk, lstDetail->width() - 224);
+    SetTop(palBottom, lstOk->y() + lstOk->height() + 2);
+    SetWidth(palBottom, lstDetail->width());
+    SetWidth(beLine, lstDetail->width());
+    SetTop(lbCur, lstOk->y() - 16);
+    SetTop(lbSum, lbCur->y());
+    SetTop(palSel, lbSum->y());
+    SetLeft(palSel, lstOk->x() + lstOk->width() + 4);
+    SetLeft(lbSum, palSel->x() - lbSum->width() - 4);
+    SetTop(grpInput, palSel->y() - 128);
+    SetLeft(grpInput, palSel->x() - 136);
+
+    static const char* const detailHeadings[] = {
+        "\xd0\xf2\xba\xc5",                                          // 序号
+        "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5",                        // "  标准书号"
+        "            \xcc\xe2\xc3\xfb",                              // "            题名"
+        "    \xb3\xf6\xb0\xe6\xc9\xe7",                              // "    出版社"
+        "    \xd7\xf7\xd5\xdf",                                      // "    作者"
+        "\xbf\xe2\xb4\xe6",                                          // 库存
+        " \xb5\xa5\xbc\xdb",                                         // " 单价"
+        "\xb3\xf6\xb0\xe6\xc8\xd5\xc6\xda",                          // 出版日期
+        "    \xb8\xb1\xcc\xe2\xc3\xfb",                              // "    副题名"
+    };
+    for (int c = 0; c < 9; ++c) lstDetail->SetCells(c, 0, detailHeadings[c]);
+    const int q = (lstDetail->width() - 259) / 5;
+    const int detailWidths[] = {32, 81, 2 * q, q, q, 26, 32, 56, q};
+    for (int c = 0; c < 9; ++c) lstDetail->SetColWidth(c, detailWidths[c]);
+
+    static const char* const okHeadings[] = {
+        " ID",
+        "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5",  // "  标准书号"
+        "            \xcc\xe2\xc3\xfb",        // "            题名"
+        "    \xb3\xf6\xb0\xe6\xc9\xe7",        // "    出版社"
+        " \xb5\xa5\xbc\xdb",                   // " 单价"
+        " \xb2\xe1\xca\xfd",                   // " 册数"
+    };
+    for (int c = 0; c < 6; ++c) lstOk->SetCells(c, 0, okHeadings[c]);
+    const int r = (lstOk->width() - 209) / 3;
+    const int okWidths[] = {32, 81, 2 * r, r, 32, 32};
+    for (int c = 0; c < 6; ++c) lstOk->SetColWidth(c, okWidths[c]);
+}
+
+void TShelvoMain::btExitClick() { close(); }
+
+void TShelvoMain::GetSum()
+{
+    const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
+    lbSum->SetCaption(totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText);
+}
+
+void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
+{
+    palWait->show();
+    palWait->Refresh();
+    std::vector<std::vector<std::string>> rows;
+    // However the listing ends, the rows found so far go into the grid and
+    // the waiting notice goes away.
+    struct Finish {
+        TShelvoMain* window;
+        std::vector<std::vector<std::string>>& rows;
+        bool opened = false;
+        ~Finish()
+        {
+            if (opened) window->lstOk->PutRows(1, rows);
+            window->palWait->hide();
+        }
+    } finish{this, rows};
+    const std::size_t listed = bookdata::ListSelection(
+        appState.SelBookFile, filter, key,
+        [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); },
+        [&finish, this] {
+            finish.opened = true;
+            lstOk->SetRowCount(2);
+            for (int c = 0; c < lstOk->ColCount(); ++c) lstOk->SetCells(c, 1, "");
+        });
+    if (filter != bookdata::SelectionFilter::All) palMess2->setVisible(listed == 0);
+}
+
+void TShelvoMain::RefreshSel_ISBN()
+{
+    ShowSelection(bookdata::SelectionFilter::Isbn, bookdata::Trim(edBookId->Text()));
+}
+
+void TShelvoMain::RefreshSel_Name()
+{
+    ShowSelection(bookdata::SelectionFilter::Name, bookdata::Trim(edName->Text()));
+}
+
+void TShelvoMain::btViewAllClick()
+{
+    appState.ListMode = "ALL";
+    ShowSelection(bookdata::SelectionFilter::All, "");
+}
+
+void TShelvoMain::RefreshSel_ByMode()
+{
+    if (appState.ListMode == "ISBN") RefreshSel_ISBN();
+    else if (appState.ListMode == "NAME") RefreshSel_Name();
+    else btViewAllClick();
+}
+
+void TShelvoMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    InstallKeyPreview();
+}
+
+void TShelvoMain::ConnectHandlers()
+{
+    const auto on = [this](QPushButton* button, void (TShelvoMain::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { platform::Guarded([&] { (this->*handler)(); }); });
+    };
+    on(btExit, &TShelvoMain::btExitClick);
+    on(btSelect, &TShelvoMain::btSelectClick);
+    on(btBookId, &TShelvoMain::btBookIdClick);
+    on(btName, &TShelvoMain::btNameClick);
+    on(btEditOk, &TShelvoMain::btEditOkClick);
+    on(btEditExit, &TShelvoMain::btEditExitClick);
+    on(btAdd, &TShelvoMain::btAddClick);
+    on(btMod, &TShelvoMain::btModClick);
+    on(btDel, &TShelvoMain::btDelClick);
+    on(btFile, &TShelvoMain::btFileClick);
+    on(btViewAll, &TShelvoMain::btViewAllClick);
+    connect(edISBN, &platform::EditBox::exited, this, [this] { platform::Guarded([this] { edISBNExit(); }); });
+    btSelect->setFocus();
+}

@@ -1,0 +1,132 @@
+// The main window: its controls, their layout, and the commands behind
+// them. All program state lives in bookdata::appState.
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "bookdata/holdings.h"
+#include "bookdata/selection.h"
+#include "platform/controls.h"
+#include "platform/file_dialogs.h"
+#include "platform/string_grid.h"
+
+class TShelvoMain : public QWidget {
+    Q_OBJECT
+public:
+    // The store lives in the executable's folder.
+    explicit TShelvoMain(QWidget* parent = nullptr);
+    // Tests hand in another folder for the store (ending with "/").
+    TShelvoMain(const std::string& programFolder, QWidget* parent);
+
+    // Outer size: the client area plus the frame allowance.
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 27;
+    int OuterWidth() const { return width() + kFrameWidth; }
+    int OuterHeight() const { return height() + kFrameHeight; }
+
+    // Handlers and refresh methods, each run as one command.
+    void FormCreate();
+    void FormResize();
+    void btExitClick();
+    void btSelectClick();
+    void RefreshSize();
+    void btBookIdClick();
+    void btNameClick();
+    void GetSum();
+    void btEditOkClick();
+    void btEditExitClick();
+    void btAddClick();
+    void btModClick();
+    void edISBNExit();
+    void RefreshKu_ISBN();
+    void RefreshKu_Name();
+    void RefreshSel_ISBN();
+    void RefreshSel_Name();
+    void RefreshSel_ByMode();
+    void btDelClick();
+    void btFileClick();
+    void btViewAllClick();
+    void FormKeyUp(int key);
+    void FormKeyPress(QWidget* focused);
+    void edBookIdKeyPress();
+    void edNameKeyPress();
+
+    // Controls on the window.
+    platform::Label* Label1;
+    platform::Label* Label2;
+    QFrame* beLine;
+    platform::Label* lbCur;
+    platform::Label* lbSum;
+    platform::StringGrid* lstOk;
+    platform::EditBox* edBookId;
+    QPushButton* btBookId;
+    platform::EditBox* edName;
+    QPushButton* btName;
+    QPushButton* btExit;
+    platform::StringGrid* lstDetail;
+    QPushButton* btSelect;
+    platform::Panel* palWait;
+    platform::Panel* palBottom;
+    QWidget* palSel;
+    QGroupBox* grpInput;
+    platform::Panel* palMess1;
+    platform::Panel* palMess2;
+    // On palSel.
+    QRadioButton* rbHTML;
+    QRadioButton* rbCSV;
+    QPushButton* btMod;
+    QPushButton* btDel;
+    QPushButton* btFile;
+    QPushButton* btAdd;
+    platform::Panel* palImg;
+    QPushButton* btViewAll;
+    QLabel* Image1;
+    // On grpInput.
+    platform::Label* Label3;
+    platform::Label* Label4;
+    platform::Label* Label5;
+    platform::Label* Label6;
+    platform::Label* Label7;
+    QPushButton* btEditOk;
+    QPushButton* btEditExit;
+    platform::EditBox* edISBN;
+    platform::EditBox* edBookName;
+    platform::EditBox* edPublish;
+    platform::EditBox* edPrice;
+    platform::EditBox* edNum;
+    // Not on the screen.
+    platform::OpenDialog dlgOpen;
+    platform::SaveDialog dlgSave;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    class KeyPreview;
+
+    void CreateControls();
+    void InstallKeyPreview();
+    void EnterPressed(Qt::KeyboardModifiers modifiers);
+    // The keyboard stops in their order; which can take the focus is decided
+    // when moving.
+    std::vector<QWidget*> TabCycle() const;
+    bool MoveFocus(bool forward);
+    void ConnectHandlers();
+    void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
+    void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
+    void ClearSearchBoxAfterEntry();
+
+    std::string programFolder_;
+    KeyPreview* keyPreview_ = nullptr;
+};
+
+// The one main window, set while it exists.
+extern TShelvoMain* ShelvoMain;

@@ -1,0 +1,165 @@
+// The entry panel and the commands on the selection: add, modify, confirm,
+// cancel, delete and the purchase-list export.
+#include <QFile>
+
+#include "bookdata/appstate.h"
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/export.h"
+#include "bookdata/isbn.h"
+#include "bookdata/selection_update.h"
+#include "bookdata/text.h"
+#include "frmShelvo.h"
+#include "messages.h"
+#include "platform/dialogs.h"
+
+using bookdata::appState;
+using bookdata::Trim;
+
+void TShelvoMain::btAddClick()
+{
+    grpInput->show();
+    appState.EditIsAdd = true;
+    if (!palMess1->isHidden()) {
+        for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
+    } else {
+        const int row = lstDetail->Row();
+        edISBN->SetText(Trim(lstDetail->Cells(1, row)));
+        edBookName->SetText(Trim(lstDetail->Cells(2, row)));
+        edPublish->SetText(Trim(lstDetail->Cells(3, row)));
+        edPrice->SetText(Trim(lstDetail->Cells(6, row)));
+    }
+    edNum->SetText(bookdata::IntToStr(appState.LastNum));
+    if (appState.SearchByIsbn) {
+        if (edISBN->text().isEmpty()) edISBN->SetText(Trim(edBookId->Text()));
+    } else {
+        if (edBookName->text().isEmpty()) edBookName->SetText(Trim(edName->Text()));
+    }
+    edPrice->selectAll();
+    platform::SetFocus(edPrice);
+}
+
+void TShelvoMain::btModClick()
+{
+    grpInput->show();
+    appState.EditIsAdd = false;
+    platform::SetFocus(edNum);
+    const int row = lstOk->Row();
+    edISBN->SetText(Trim(lstOk->Cells(1, row)));
+    edBookName->SetText(Trim(lstOk->Cells(2, row)));
+    edPublish->SetText(Trim(lstOk->Cells(3, row)));
+    edPrice->SetText(Trim(lstOk->Cells(4, row)));
+    edNum->SetText(Trim(lstOk->Cells(5, row)));
+}
+
+namespace {
+
+// A book number, title or publisher the store cannot hold: it would split
+// or break the record line.
+bool Unstorable(const std::string& text)
+{
+    const std::string t = Trim(text);
+    return t.find("^^") != std::string::npos || t.find_first_of("\r\n") != std::string::npos ||
+           (!t.empty() && t.back() == '^');
+}
+
+}  // namespace
+
+void TShelvoMain::btEditOkClick()
+{
+    if (Trim(edBookName->Text()).empty() && Trim(edISBN->Text()).empty()) {
+        platform::Dialogs().Notice(messages::kIsbnAndTitleEmpty);
+        platform::SetFocus(edISBN);
+        return;
+    }
+    double price = 0;
+    try {
+        price = static_cast<double>(bookdata::StrToFloat(edPrice->Text()));
+    } catch (const bookdata::ConvertError&) {
+        platform::Dialogs().Notice(messages::kBadPrice);
+        platform::SetFocus(edPrice);
+        return;
+    }
+    std::int32_t copies = 0;
+    try {
+        copies = bookdata::StrToInt(edNum->Text());
+    } catch (const bookdata::ConvertError&) {
+        platform::Dialogs().Notice(messages::kBadCopies);
+        platform::SetFocus(edNum);
+        return;
+    }
+    for (platform::EditBox* box : {edISBN, edBookName, edPublish}) {
+        if (Unstorable(box->Text())) {
+            platform::Dialogs().Notice(messages::kUnstorableText);
+            platform::SetFocus(box);
+            return;
+        }
+    }
+
+    const int row = lstOk->Row();
+    const std::int32_t replace = appState.EditIsAdd ? bookdata::kNewEntry : bookdata::StrToInt(lstOk->Cells(0, row));
+    const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
+                                                             edISBN->Text(), edBookName->Text(), edPublish->Text(),
+                                                             price, copies, replace);
+    if (appState.EditIsAdd) {
+        RefreshSel_ByMode();
+        platform::Dialogs().Notice(messages::kAdded);
+    } else {
+        lstOk->SetCells(0, row, bookdata::IntToStr(number));
+        lstOk->SetCells(1, row, Trim(edISBN->Text()));
+        lstOk->SetCells(2, row, Trim(edBookName->Text()));
+        lstOk->SetCells(3, row, Trim(edPublish->Text()));
+        lstOk->SetCells(4, row, bookdata::PadPrice(bookdata::FormatFixed2(price)));
+        lstOk->SetCells(5, row, bookdata::PadCount(bookdata::IntToStr(copies)));
+        platform::Dialogs().Notice(messages::kModified);
+    }
+    GetSum();
+    appState.LastNum = copies;
+    ClearSearchBoxAfterEntry();
+    grpInput->hide();
+}
+
+void TShelvoMain::btEditExitClick()
+{
+    grpInput->hide();
+    ClearSearchBoxAfterEntry();
+}
+
+void TShelvoMain::ClearSearchBoxAfterEntry()
+{
+    platform::EditBox* box = appState.SearchByIsbn ? edBookId : edName;
+    box->clear();
+    if (box->isEnabled()) platform::SetFocus(box);
+}
+
+void TShelvoMain::edISBNExit()
+{
+    const std::string number = bookdata::NormalizeIsbn(Trim(edISBN->Text()));
+    if (!number.empty()) edISBN->SetText(number);
+}
+
+void TShelvoMain::btDelClick()
+{
+    if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
+    const std::int32_t number = bookdata::StrToInt(lstOk->Cells(0, lstOk->Row()));
+    bookdata::DeleteSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile, number);
+    RefreshSel_ByMode();
+    GetSum();
+}
+
+void TShelvoMain::btFileClick()
+{
+    if (lbSum->Caption() == bookdata::EmptyTotalsText) {
+        platform::Dialogs().Notice(messages::kNothingSelected);
+        return;
+    }
+    const bool csv = rbCSV->isChecked();
+    dlgSave.InitialDir = ".";
+    dlgSave.DefaultExt = csv ? "csv" : "htm";
+    dlgSave.Filter = csv ? QStringLiteral("逗号分隔文件(*.csv)|*.csv") : QStringLiteral("HTML格式文件(*.htm)|*.htm");
+    if (!dlgSave.Execute()) return;
+    // The store itself, not its scratch copy, is what the user selected.
+    bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,
+                              QFile::encodeName(dlgSave.FileName).toStdString(), lbSum->Caption(),
+                              bookdata::TodayText());
+}

@@ -1,0 +1,131 @@
+// The keyboard: function keys act when released, Enter clicks a focused
+// button or moves on to the next control, Tab follows the same cycle.
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "bookdata/appstate.h"
+#include "frmShelvo.h"
+#include "platform/guard.h"
+
+using bookdata::appState;
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+}  // namespace
+
+// Sees every key event of the window once, before the focused control does.
+class TShelvoMain::KeyPreview : public QObject {
+public:
+    explicit KeyPreview(TShelvoMain* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) platform::Guarded([&] { window_->FormKeyUp(key->key()); });
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                window_->EnterPressed(key->modifiers() & kShiftCtrlAlt);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TShelvoMain* window_;
+};
+
+void TShelvoMain::InstallKeyPreview()
+{
+    if (keyPreview_ || !windowHandle()) return;
+    keyPreview_ = new KeyPreview(this);
+    windowHandle()->installEventFilter(keyPreview_);
+}
+
+void TShelvoMain::FormKeyUp(int key)
+{
+    const bool haveFile = !appState.DataFileName.empty();
+    switch (key) {
+    case Qt::Key_F1:
+        if (haveFile && edBookId->isEnabled()) platform::SetFocus(edBookId);
+        break;
+    case Qt::Key_F2:
+        if (haveFile) btBookIdClick();
+        break;
+    case Qt::Key_F3:
+        if (haveFile && edName->isEnabled()) platform::SetFocus(edName);
+        break;
+    case Qt::Key_F4:
+        if (haveFile) btNameClick();
+        break;
+    case Qt::Key_F5: btSelectClick(); break;
+    case Qt::Key_F6: btExitClick(); break;
+    case Qt::Key_F7:
+        if (!grpInput->isHidden()) btEditExitClick();
+        break;
+    case Qt::Key_F8:
+        if (!grpInput->isHidden()) btEditOkClick();
+        break;
+    case Qt::Key_F9: btAddClick(); break;
+    default: break;
+    }
+}
+
+void TShelvoMain::EnterPressed(Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focused = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focused); button && modifiers == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    // Ctrl+Enter and Alt+Enter type no Enter character.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return;
+    platform::Guarded([&] { FormKeyPress(focused); });
+}
+
+void TShelvoMain::FormKeyPress(QWidget* focused)
+{
+    MoveFocus(true);
+    if (focused == edBookId) edBookIdKeyPress();
+    else if (focused == edName) edNameKeyPress();
+}
+
+void TShelvoMain::edBookIdKeyPress() { btBookIdClick(); }
+
+void TShelvoMain::edNameKeyPress() { btNameClick(); }
+
+std::vector<QWidget*> TShelvoMain::TabCycle() const
+{
+    QRadioButton* format = rbCSV->isChecked() ? rbCSV : rbHTML;
+    return {btSelect, edBookId, btBookId, edName, btName, btExit, lstDetail, lstOk, edISBN, edBookName, edPublish,
+            edPrice, edNum, btEditOk, btEditExit, btViewAll, btFile, format, btAdd, btMod, btDel};
+}
+
+bool TShelvoMain::MoveFocus(bool forward)
+{
+    const std::vector<QWidget*> cycle = TabCycle();
+    const int n = static_cast<int>(cycle.size());
+    const auto at = std::find(cycle.begin(), cycle.end(), focusWidget());
+    int index = at == cycle.end() ? (forward ? -1 : n) : static_cast<int>(at - cycle.begin());
+    for (int step = 1; step < n + (at == cycle.end() ? 1 : 0); ++step) {
+        index = ((forward ? index + 1 : index - 1) % n + n) % n;
+        if (platform::CanFocus(cycle[static_cast<size_t>(index)])) {
+            cycle[static_cast<size_t>(index)]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TShelvoMain::focusNextPrevChild(bool next)
+{
+    MoveFocus(next);
+    return true;
+}

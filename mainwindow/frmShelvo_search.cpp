@@ -1,0 +1,113 @@
+// Choosing the holdings file and the two searches.
+#include <QFile>
+
+#include "bookdata/appstate.h"
+#include "bookdata/file.h"
+#include "bookdata/holdings.h"
+#include "bookdata/isbn.h"
+#include "bookdata/selection_update.h"
+#include "bookdata/text.h"
+#include "frmShelvo.h"
+#include "messages.h"
+#include "platform/dialogs.h"
+
+using bookdata::appState;
+
+namespace {
+
+// Paths are kept in the file system's own encoding.
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+void TShelvoMain::btSelectClick()
+{
+    if (!dlgOpen.Execute()) return;
+    const std::string path = NativePath(dlgOpen.FileName);
+    if (path.empty()) return;
+    // A rejected file leaves the holdings file in use as it was.
+    if (!bookdata::IsHoldingsFile(path)) {
+        platform::Dialogs().Notice(messages::kNotHoldingsFile);
+        return;
+    }
+    appState.DataFileName = path;
+    if (lbSum->Caption() != bookdata::EmptyTotalsText &&
+        platform::Dialogs().Question(messages::kClearEarlierSelection)) {
+        bookdata::ResetSelection(appState.SelBookFile, appState.SelBookTmpFile);
+        lbSum->SetCaption(bookdata::EmptyTotalsText);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
+    platform::SetFocus(edBookId);
+}
+
+void TShelvoMain::btBookIdClick()
+{
+    if (bookdata::Trim(edBookId->Text()).empty()) {
+        platform::Dialogs().Notice(messages::kBookIdEmpty);
+        platform::SetFocus(edBookId);
+        return;
+    }
+    palMess1->hide();
+    palMess2->hide();
+    appState.ListMode = "ISBN";
+    const std::string number = bookdata::NormalizeIsbn(bookdata::Trim(edBookId->Text()));
+    if (!number.empty()) edBookId->SetText(number);
+    RefreshKu_ISBN();
+    RefreshSel_ISBN();
+    appState.SearchByIsbn = true;
+}
+
+void TShelvoMain::btNameClick()
+{
+    if (bookdata::Trim(edName->Text()).empty()) {
+        platform::Dialogs().Notice(messages::kTitleEmpty);
+        platform::SetFocus(edName);
+        return;
+    }
+    appState.ListMode = "NAME";
+    palMess1->hide();
+    palMess2->hide();
+    RefreshKu_Name();
+    RefreshSel_Name();
+    appState.SearchByIsbn = false;
+}
+
+void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box)
+{
+    const std::string key = bookdata::Trim(box->Text());
+    palWait->show();
+    palWait->Refresh();
+    std::vector<std::vector<std::string>> rows;
+    std::size_t found = 0;
+    {
+        // However the scan ends, the rows found so far go into the grid and
+        // the waiting notice goes away.
+        struct Finish {
+            TShelvoMain* window;
+            std::vector<std::vector<std::string>>& rows;
+            bool opened = false;
+            ~Finish()
+            {
+                window->palWait->hide();
+                if (opened) window->lstDetail->PutRows(1, rows);
+            }
+        } finish{this, rows};
+        {
+            // The grid is reset only once the file is open.
+            bookdata::InFile probe(bookdata::Trim(appState.DataFileName));
+        }
+        finish.opened = true;
+        lstDetail->SetRowCount(2);
+        for (int c = 0; c < lstDetail->ColCount(); ++c) lstDetail->SetCells(c, 1, "");
+        found = bookdata::LookupHoldings(appState.DataFileName, search, key, [&rows](const bookdata::HoldingsRow& row) {
+            rows.emplace_back(row.begin(), row.end());
+        });
+    }
+    palMess1->setVisible(found == 0);
+    box->selectAll();
+    platform::SetFocus(box);
+}
+
+void TShelvoMain::RefreshKu_ISBN() { ShowHoldings(bookdata::HoldingsSearch::ByBookNumber, edBookId); }
+
+void TShelvoMain::RefreshKu_Name() { ShowHoldings(bookdata::HoldingsSearch::ByTitlePart, edName); }

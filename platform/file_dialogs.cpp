@@ -1,0 +1,30 @@
+#include "platform/file_dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/dialogs.h"
+
+namespace platform {
+
+bool FileDialog::Finish(const std::optional<QString>& chosen)
+{
+    if (!chosen || chosen->isEmpty()) return false;
+    QString path = *chosen;
+    if (!DefaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + DefaultExt;
+    FileName = path;
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool OpenDialog::Execute()
+{
+    return Finish(Dialogs().OpenFile({InitialDir, Filter, DefaultExt, FileName}));
+}
+
+bool SaveDialog::Execute()
+{
+    return Finish(Dialogs().SaveFile({InitialDir, Filter, DefaultExt, FileName}));
+}
+
+}  // namespace platform

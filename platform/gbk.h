@@ -1,0 +1,14 @@
+// Code page 936 <-> Unicode, only where texts meet the screen.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace platform {
+
+QString FromGbk(const std::string& bytes);
+
+// A character that code page 936 cannot hold becomes "?".
+std::string ToGbk(const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Runs a command handler so that no error crosses the event loop: an error
+// it raises is shown in the error box and the program waits for the next
+// command.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "bookdata/errors.h"
+
+namespace platform {
+
+// Raised when the focus is put into a disabled or hidden control.
+class FocusError : public bookdata::Error {
+public:
+    FocusError() : Error("Cannot focus a disabled or invisible window") {}
+};
+
+// The error box: the message with its full stop, captioned with the
+// program's title (the executable's name).
+void ShowErrorBox(const std::string& message);
+
+template <typename Handler>
+void Guarded(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+}
+
+}  // namespace platform

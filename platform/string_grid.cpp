@@ -1,0 +1,153 @@
+#include "platform/string_grid.h"
+
+#include <QHeaderView>
+#include <QPalette>
+#include <algorithm>
+
+#include "platform/gbk.h"
+
+namespace platform {
+
+StringGridModel::StringGridModel(int columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns), headings_(static_cast<size_t>(columns)),
+      rows_(1, std::vector<std::string>(static_cast<size_t>(columns)))
+{
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Rows(); }
+
+int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return FromGbk(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+    if (role == Qt::BackgroundRole && index.column() == 0) return QPalette().color(QPalette::Button);
+    if (role == Qt::ForegroundRole && index.column() == 0) return QPalette().color(QPalette::ButtonText);
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
+    if (role == Qt::DisplayRole) return FromGbk(headings_[static_cast<size_t>(section)]);
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void StringGridModel::SetRows(int rows)
+{
+    rows = std::max(rows, 1);
+    const int now = Rows();
+    if (rows > now) {
+        beginInsertRows({}, now, rows - 1);
+        rows_.resize(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns_)));
+        endInsertRows();
+    } else if (rows < now) {
+        beginRemoveRows({}, rows, now - 1);
+        rows_.resize(static_cast<size_t>(rows));
+        endRemoveRows();
+    }
+}
+
+const std::string& StringGridModel::Cell(int column, int row) const
+{
+    return rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+}
+
+void StringGridModel::SetCell(int column, int row, const std::string& text)
+{
+    rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+void StringGridModel::SetHeading(int column, const std::string& text)
+{
+    headings_.at(static_cast<size_t>(column)) = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+const std::string& StringGridModel::Heading(int column) const { return headings_.at(static_cast<size_t>(column)); }
+
+void StringGridModel::PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows)
+{
+    if (rows.empty()) return;
+    const int last = firstRow + static_cast<int>(rows.size()) - 1;
+    if (last >= Rows()) SetRows(last + 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto& target = rows_[static_cast<size_t>(firstRow) + i];
+        for (size_t c = 0; c < target.size(); ++c) target[c] = c < rows[i].size() ? rows[i][c] : std::string();
+    }
+    emit dataChanged(index(firstRow, 0), index(last, columns_ - 1));
+}
+
+StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
+    : QTableView(parent), model_(new StringGridModel(columns, this))
+{
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(selects == Selects::Rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setFixedHeight(18);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setWordWrap(false);
+    setCurrentIndex(model_->index(0, 1 < columns ? 1 : 0));
+}
+
+void StringGrid::SetRowCount(int count)
+{
+    const int row = Row();
+    model_->SetRows(std::max(count, 2) - 1);
+    KeepCurrentRow(row);
+}
+
+int StringGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 1;
+}
+
+void StringGrid::SetRow(int row) { KeepCurrentRow(row); }
+
+void StringGrid::KeepCurrentRow(int row)
+{
+    row = std::clamp(row, 1, model_->Rows());
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : (ColCount() > 1 ? 1 : 0);
+    if (!current.isValid() || current.row() != row - 1)
+        setCurrentIndex(model_->index(row - 1, column));
+}
+
+const std::string& StringGrid::Cells(int column, int row) const
+{
+    return row == 0 ? model_->Heading(column) : model_->Cell(column, row - 1);
+}
+
+void StringGrid::SetCells(int column, int row, const std::string& text)
+{
+    if (row == 0) model_->SetHeading(column, text);
+    else model_->SetCell(column, row - 1, text);
+}
+
+void StringGrid::PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows)
+{
+    const int row = Row();
+    model_->PutRows(firstRow - 1, rows);
+    KeepCurrentRow(row);
+}
+
+void StringGrid::SetColWidth(int column, int width) { setColumnWidth(column, std::max(width, 0)); }
+
+int StringGrid::ColWidth(int column) const { return columnWidth(column); }
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// A grid of text cells. Row 0 holds the column headings; rows from 1 hold
+// the cells. Column 0 is drawn in the heading colour. Cells are code page
+// 936 bytes, addressed by column index and row, and cannot be edited.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class StringGridModel : public QAbstractTableModel {
+public:
+    explicit StringGridModel(int columns, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int Rows() const { return static_cast<int>(rows_.size()); }
+    void SetRows(int rows);
+    const std::string& Cell(int column, int row) const;
+    void SetCell(int column, int row, const std::string& text);
+    void SetHeading(int column, const std::string& text);
+    const std::string& Heading(int column) const;
+    // Writes whole rows from `firstRow` on, adding rows as needed.
+    void PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows);
+
+private:
+    int columns_;
+    std::vector<std::string> headings_;
+    std::vector<std::vector<std::string>> rows_;  // the cell rows, grid row 1 first
+};
+
+class StringGrid : public QTableView {
+public:
+    enum class Selects { Rows, Cells };
+    StringGrid(int columns, Selects selects, QWidget* parent);
+
+    // The number of rows, the heading row included (at least 2).
+    int RowCount() const { return model_->Rows() + 1; }
+    void SetRowCount(int count);
+    // The current row, from 1.
+    int Row() const;
+    void SetRow(int row);
+    int ColCount() const { return model_->columnCount(); }
+
+    const std::string& Cells(int column, int row) const;
+    void SetCells(int column, int row, const std::string& text);
+    // Writes rows from grid row `firstRow` on; the grid grows as needed.
+    void PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows);
+    void SetColWidth(int column, int width);
+    int ColWidth(int column) const;
+
+private:
+    void KeepCurrentRow(int row);
+
+    StringGridModel* model_;
+};
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+// The selection listings shown in lstOk.
+#include "window_fixture.h"
+
+namespace {
+
+const std::string kStore =
+    "9\r\n"
+    "3^^^^Alpha^^P^^9.50^^3\r\n"
+    "4^^9787111111111^^Beta^^Q^^12.50^^12\r\n"
+    "5^^9787222222222^^Alphabet^^R^^100.00^^100\r\n";
+
+std::vector<std::string> Column(const platform::StringGrid* grid, int column)
+{
+    std::vector<std::string> cells;
+    for (int r = 1; r < grid->RowCount(); ++r) cells.push_back(grid->Cells(column, r));
+    return cells;
+}
+
+}  // namespace
+
+class ListingTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        WriteStore(kStore);
+        Open();
+    }
+};
+
+TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
+{
+    struct Case { const char* mode; const char* bookId; const char* name; std::vector<std::string> ids; bool mess2; };
+    const Case cases[] = {
+        {"ISBN", "9787111111111", "", {"4"}, false},
+        {"ISBN", "9780000000000", "", {""}, true},
+        {"NAME", "", "Alpha", {"3", "5"}, false},
+        {"NAME", "", "", {""}, true},
+        {"ALL", "", "", {"3", "4", "5"}, true},  // the unfiltered listing leaves palMess2 as it was
+        {"", "", "", {"3", "4", "5"}, false},
+    };
+    for (const Case& c : cases) {
+        bookdata::appState.ListMode = c.mode;
+        window->edBookId->setText(c.bookId);
+        window->edName->setText(c.name);
+        window->palMess2->setVisible(c.mess2 && std::string(c.mode) == "ALL");
+        window->RefreshSel_ByMode();
+        EXPECT_EQ(Column(window->lstOk, 0), c.ids) << c.mode << " " << c.bookId << c.name;
+        EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << c.mode;
+        EXPECT_TRUE(window->palWait->isHidden());
+    }
+    EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // the empty mode listed all
+}
+
+TEST_F(ListingTest, RowsShowPaddedCells)
+{
+    window->btViewAllClick();
+    ASSERT_EQ(window->lstOk->RowCount(), 4);
+    EXPECT_EQ(window->lstOk->Cells(4, 1), " 9.50");
+    EXPECT_EQ(window->lstOk->Cells(5, 1), "  3");
+    EXPECT_EQ(window->lstOk->Cells(5, 2), " 12");
+    EXPECT_EQ(window->lstOk->Cells(5, 3), "100");
+}
+
+TEST_F(ListingTest, FailedListingKeepsTheRowsBeforeTheBadLine)
+{
+    window->btViewAllClick();
+    WriteStore("9\r\n3^^a^^T^^P^^1.00^^1\r\nbad^^isbn^^T^^P^^1.00^^1\r\n5^^b^^T^^P^^1.00^^1\r\n");
+    window->palMess2->show();
+    bookdata::appState.ListMode = "ISBN";
+    window->edBookId->setText("zzz");
+    EXPECT_THROW(window->RefreshSel_ByMode(), bookdata::ConvertError);
+    // Nothing matched before the failing line: heading row and one empty row.
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));
+    EXPECT_TRUE(window->palWait->isHidden());
+    EXPECT_FALSE(window->palMess2->isHidden());  // keeps its state
+    window->btViewAll->click();
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"3"}));
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Error);
+    EXPECT_EQ(shown[0].text, "'bad' is not a valid integer value.");
+}
+
+TEST_F(ListingTest, MissingStoreLeavesTheGridAsItWas)
+{
+    window->btViewAllClick();
+    std::filesystem::remove(StorePath());
+    window->btViewAll->click();
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"3", "4", "5"}));
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "File not found.");
+    EXPECT_TRUE(window->palWait->isHidden());
+}
+
+TEST_F(ListingTest, CurrentRowStaysWithinTheListing)
+{
+    window->btViewAllClick();
+    window->lstOk->SetRow(3);
+    bookdata::appState.ListMode = "ISBN";
+    window->edBookId->setText("9787111111111");
+    window->RefreshSel_ByMode();
+    EXPECT_EQ(window->lstOk->RowCount(), 2);
+    EXPECT_EQ(window->lstOk->Row(), 1);
+}

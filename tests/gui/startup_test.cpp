@@ -1,0 +1,96 @@
+// Start-up: the store next to the executable, the totals, a store that
+// cannot be created.
+#include <QProcess>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "window_fixture.h"
+
+class StartupTest : public WindowTest {};
+
+TEST_F(StartupTest, FirstStartCreatesTheStoreWithTheEmptyTotals)
+{
+    Open();
+    EXPECT_EQ(Store(), "1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(TmpPath()));
+    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(window->lbSum->width(), 120);  // 12-pixel SimSun metrics
+    EXPECT_EQ(bookdata::appState.SelBookFile, StorePath());
+    EXPECT_EQ(bookdata::appState.SelBookTmpFile, TmpPath());
+    EXPECT_TRUE(bookdata::appState.SearchByIsbn);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(StartupTest, TotalsOfAStoredSelection)
+{
+    WriteStore("4\r\n1^^a^^T^^P^^0.10^^3\r\n3^^b^^U^^Q^^19.90^^1\r\n");
+    Open();
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，4册，20.20元"));
+    // A longer text grows to the left; the right edge stays over lstOk's.
+    EXPECT_EQ(window->lbSum->geometry().right(), window->lstOk->geometry().right());
+    EXPECT_EQ(Store(), "4\r\n1^^a^^T^^P^^0.10^^3\r\n3^^b^^U^^Q^^19.90^^1\r\n");
+}
+
+TEST_F(StartupTest, StoreThatCannotBeReadShowsTheErrorAndStillOpens)
+{
+    WriteStore("2\r\n1^^a^^T^^P^^x^^3\r\n");
+    Open();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Error);
+    EXPECT_EQ(shown[0].text, "'x' is not a valid floating point value.");
+    EXPECT_EQ(Ui(window->lbSum->Caption()), Ui(bookdata::EmptyTotalsText));
+    EXPECT_FALSE(bookdata::appState.SearchByIsbn);  // the steps after the failing one did not run
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(StartupTest, StoreThatCannotBeCreatedShowsTheErrorAndStillOpens)
+{
+    // A folder no one may create files in: /sys refuses even root.
+    std::string folder = "/sys/";
+    if (::geteuid() != 0) {
+        ::chmod(dir.path().c_str(), 0555);
+        folder = Folder();
+    }
+    window = std::make_unique<TShelvoMain>(folder, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Error);
+    EXPECT_EQ(shown[0].text, "File access denied.");
+    EXPECT_EQ(shown[0].caption, QString::fromStdString(bookdata::ErrorBoxCaption(bookdata::ExecutablePath())));
+    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_TRUE(window->isVisible());
+    ::chmod(dir.path().c_str(), 0755);
+}
+
+TEST_F(StartupTest, TheProgramKeepsItsStoreNextToTheExecutable)
+{
+    // The real program, copied into a folder whose name has a blank and
+    // Chinese characters, started from another working folder.
+    const std::filesystem::path folder = dir.path() / "程序 folder";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path exe = folder / "Shelvo";
+    std::filesystem::copy_file(SHELVO_BINARY, exe);
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(elsewhere.string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QString::fromStdString(exe.string()), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto store = folder / "sel_book.dat";
+    for (int i = 0; i < 200 && !std::filesystem::exists(store); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_EQ(testing_support::ReadBytes(store.string()), "1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "sel_book.dat"));
+}

@@ -1,0 +1,79 @@
+// A real main window on a scratch program folder, with scripted boxes and
+// dialogs, driven by real key events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+#include "bookdata/appstate.h"
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "frmShelvo.h"
+#include "platform/gbk.h"
+#include "platform/scripted_dialogs.h"
+#include "test_support.h"
+
+class WindowTest : public testing::Test {
+protected:
+    using Kind = platform::ScriptedDialogs::Kind;
+
+    void SetUp() override
+    {
+        bookdata::appState = bookdata::AppState();
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QDir::setCurrent(savedCwd);
+    }
+
+    std::string Folder() const { return dir.path().string() + "/"; }
+    std::string StorePath() const { return dir.File("sel_book.dat"); }
+    std::string TmpPath() const { return dir.File("sel_book.tmp"); }
+    std::string Store() const { return testing_support::ReadBytes(StorePath()); }
+    void WriteStore(const std::string& bytes) const { testing_support::WriteBytes(StorePath(), bytes); }
+
+    // Creates and shows the window; its store lives in the scratch folder.
+    void Open()
+    {
+        window = std::make_unique<TShelvoMain>(Folder(), nullptr);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+    }
+
+    // Key press and release through the window, as the keyboard delivers them.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        QApplication::processEvents();
+    }
+    void Type(const QString& text)
+    {
+        for (const QChar c : text) {
+            const auto code = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, window->windowHandle(), code, QString(c), Qt::NoModifier);
+        }
+        QApplication::processEvents();
+    }
+
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    static std::string Gbk(const QString& text) { return platform::ToGbk(text); }
+    static QString Ui(const std::string& bytes) { return platform::FromGbk(bytes); }
+
+    // The texts of the boxes shown since the last call.
+    std::vector<platform::ScriptedDialogs::Shown> Shown() { return dialogs.TakeShown(); }
+
+    testing_support::TempDir dir;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<TShelvoMain> window;
+    QString savedCwd;
+};
