@@ -1,0 +1,18 @@
+// The deterministic sequence of store changes the crash test makes: change
+// number n depends only on the seed, n and the store it is applied to, so
+// the driver can replay it in a folder of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace crash_test {
+
+std::string StorePath(const std::string& folder);
+std::string ScratchPath(const std::string& folder);
+
+// Applies change number `index` (from 1) to the store in `folder`: mostly
+// adds, some replacements and deletes, now and then a reset.
+void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t index);
+
+}  // namespace crash_test
