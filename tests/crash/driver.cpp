@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -56,16 +57,26 @@ public:
     const std::string& After(std::int64_t changes)
     {
         while (static_cast<std::int64_t>(stores_.size()) <= changes) {
+            const auto started = std::chrono::steady_clock::now();
             crash_test::ApplyChange(folder_, seed_, static_cast<std::int64_t>(stores_.size()));
+            replayTime_ += std::chrono::steady_clock::now() - started;
             stores_.push_back(ReadBytes(crash_test::StorePath(folder_)));
         }
         return stores_[static_cast<std::size_t>(changes)];
+    }
+
+    // How long one change took when replayed here, on the same disk.
+    std::chrono::microseconds AverageChange() const
+    {
+        const auto replayed = static_cast<std::int64_t>(stores_.size()) - 1;
+        return std::chrono::duration_cast<std::chrono::microseconds>(replayTime_ / std::max<std::int64_t>(replayed, 1));
     }
 
 private:
     std::string folder_;
     std::uint64_t seed_;
     std::vector<std::string> stores_;
+    std::chrono::steady_clock::duration replayTime_{};
 };
 
 // The last change the saver logged as completed, or `fallback`.
@@ -135,14 +146,18 @@ int main(int argc, char** argv)
         ExpectedStores expected(reference, seed);
         bookdata::ComputeTotals(store);
         std::mt19937_64 rng(seed);
-        std::uniform_int_distribution<int> delayMicroseconds(200, 5000);
+        expected.After(10);
         std::int64_t done = 0, idleKills = 0, keptOld = 0, tookNew = 0;
         const auto started = std::chrono::steady_clock::now();
 
         for (std::uint64_t kill = 1; kill <= kills && failures == 0; ++kill) {
             std::filesystem::remove(log);
             const pid_t pid = StartSaver(argv[1], work, seed, done);
-            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(rng)));
+            // 0.2 to 5 ms, longer when a busy disk makes changes slower, so
+            // that kills land in every step of a change.
+            const auto longest = std::max<std::int64_t>(5000, 2 * expected.AverageChange().count());
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(200, longest)(rng)));
             KillAndReap(pid);
 
             const std::int64_t logged = LastLogged(log, done);
@@ -171,9 +186,9 @@ int main(int argc, char** argv)
         std::printf(
             "%lld changes completed in %.1f s; after each kill the store was the one before the interrupted "
             "change %lld times and the one after it %lld times; %lld kills came before the first change "
-            "of their run completed\n",
+            "of their run completed; a change took %.1f ms on average\n",
             static_cast<long long>(done), seconds, static_cast<long long>(keptOld), static_cast<long long>(tookNew),
-            static_cast<long long>(idleKills));
+            static_cast<long long>(idleKills), static_cast<double>(expected.AverageChange().count()) / 1000);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "crash test: %s\n", e.what());
         ++failures;
