@@ -18,6 +18,9 @@
 #include "platform/scripted_dialogs.h"
 #include "test_support.h"
 
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 class WindowTest : public testing::Test {
 protected:
     using Kind = platform::ScriptedDialogs::Kind;

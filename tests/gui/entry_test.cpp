@@ -1,0 +1,185 @@
+// The entry panel: add, modify, confirm, cancel; delete and show-all.
+#include "holdings_fixture.h"
+
+class EntryTest : public CommandTest {
+protected:
+    void SearchNumber(const char* number)
+    {
+        window->edBookId->setText(number);
+        window->btBookId->click();
+    }
+    void FillAndConfirm(const char* price, const char* copies)
+    {
+        window->edPrice->setText(price);
+        window->edNum->setText(copies);
+        window->btEditOk->click();
+    }
+};
+
+TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
+{
+    Open();
+    ChooseHoldings();
+    SearchNumber("7-111-07585-1");  // 9787111075851
+    window->btAdd->click();
+    EXPECT_FALSE(window->grpInput->isHidden());
+    EXPECT_TRUE(bookdata::appState.EditIsAdd);
+    EXPECT_EQ(window->edISBN->text(), "9787111075851");
+    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("数据结构"));
+    EXPECT_EQ(window->edPublish->text(), QString::fromUtf8("清华大学出版社"));
+    EXPECT_EQ(window->edPrice->text(), "22.00");
+    EXPECT_EQ(window->edNum->text(), "0");  // LastNum after start
+    EXPECT_EQ(Focused(), window->edPrice);
+    EXPECT_EQ(window->edPrice->selectedText(), "22.00");
+
+    FillAndConfirm("21.5", "3");
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Store(), "2\r\n1^^9787111075851^^" + Gbk(QString::fromUtf8("数据结构^^清华大学出版社")) + "^^21.50^^3\r\n");
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，3册，64.50元"));
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));  // listed by book number again
+    EXPECT_TRUE(window->palMess2->isHidden());
+    EXPECT_EQ(bookdata::appState.LastNum, 3);
+    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(window->edBookId->text(), "");
+    EXPECT_EQ(Focused(), window->edBookId);
+
+    window->btAdd->click();  // the next add offers the last copies count
+    EXPECT_EQ(window->edNum->text(), "3");
+}
+
+TEST_F(EntryTest, AddWhenTheLibraryLacksTheBookAndBeforeAnySearch)
+{
+    Open();
+    window->btAdd->click();  // before any file or search
+    for (auto* box : {window->edISBN, window->edBookName, window->edPublish, window->edPrice})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    window->edBookName->setText(QString::fromUtf8("新书"));
+    FillAndConfirm("10", "1");
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // no listing yet: all purchases listed
+    EXPECT_EQ(Column(window->lstOk, 2), (std::vector<std::string>{Gbk(QString::fromUtf8("新书"))}));
+
+    ChooseHoldings();
+    Shown();
+    SearchNumber("9789999999999");
+    ASSERT_FALSE(window->palMess1->isHidden());
+    window->btAdd->click();
+    EXPECT_EQ(window->edISBN->text(), "9789999999999");  // taken from the search box
+    EXPECT_EQ(window->edBookName->text(), "");
+    EXPECT_EQ(window->edNum->text(), "1");
+}
+
+TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
+{
+    Open();
+    window->btAdd->click();
+    struct Case { const char* isbn; const char* title; const char* price; const char* copies; const char* notice;
+                  const char* focus; };
+    const Case cases[] = {
+        {" ", "  ", "1", "1", "ISBN号和题名不能全部为空！", "edISBN"},
+        {"1", "", "1,5", "1", "单价有错！", "edPrice"},
+        {"1", "", " 2 ", "x", "需购册数有错！", "edNum"},  // blanks around a price are allowed ...
+        {"1", "", "2", " 3 ", "需购册数有错！", "edNum"},   // ... but not after the copies
+        {"1", "T^^x", "2", "3", "ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！", "edBookName"},
+        {"97871^", "T", "2", "3", "ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！", "edISBN"},
+    };
+    for (const Case& c : cases) {
+        window->edISBN->setText(c.isbn);
+        window->edBookName->setText(QString::fromUtf8(c.title));
+        window->edPublish->setText("P");
+        FillAndConfirm(c.price, c.copies);
+        EXPECT_EQ(Boxes(), (std::vector{Notice(c.notice)})) << c.notice;
+        EXPECT_EQ(Focused()->objectName().toStdString(), c.focus);
+        EXPECT_FALSE(window->grpInput->isHidden());
+    }
+    window->edISBN->setText("97871");
+    window->edBookName->setText("T");
+    window->edPublish->setText(QString::fromUtf8("出版\n社"));  // pasted text may carry a line break
+    FillAndConfirm("2", "3");
+    EXPECT_EQ(Focused(), window->edPublish);
+    EXPECT_EQ(Store(), "1\r\n");
+    EXPECT_EQ(bookdata::appState.LastNum, 0);
+
+    window->edPublish->setText("P");
+    FillAndConfirm("-2", "-3");  // no range is tested
+    EXPECT_EQ(Store(), "2\r\n1^^97871^^T^^P^^-2.00^^-3\r\n");
+}
+
+TEST_F(EntryTest, ModifyRewritesTheRowInPlace)
+{
+    WriteStore("9\r\n3^^9787000010000^^A^^P^^9.50^^3\r\n5^^9787111075851^^B^^Q^^12.00^^12\r\n");
+    Open();
+    window->btViewAll->click();
+    window->lstOk->SetRow(1);
+    window->btMod->click();
+    EXPECT_FALSE(bookdata::appState.EditIsAdd);
+    EXPECT_EQ(Focused(), window->edNum);
+    EXPECT_EQ(window->edPrice->text(), "9.50");
+    EXPECT_EQ(window->edNum->text(), "3");
+    window->edISBN->setText("9789999999999");  // now sorts last in the store
+    FillAndConfirm("12.5", "4");
+    EXPECT_EQ(Boxes(), (std::vector{Notice("修改成功！")}));
+    EXPECT_EQ(Store(), "10\r\n5^^9787111075851^^B^^Q^^12.00^^12\r\n9^^9789999999999^^A^^P^^12.50^^4\r\n");
+    // The grid row keeps its place until the next listing.
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"9", "5"}));
+    EXPECT_EQ(window->lstOk->Cells(4, 1), "12.50");
+    EXPECT_EQ(window->lstOk->Cells(5, 1), "  4");
+    EXPECT_EQ(bookdata::appState.LastNum, 4);
+}
+
+TEST_F(EntryTest, ModifyOnAnEmptyGridStopsWithTheConversionError)
+{
+    Open();
+    window->btMod->click();
+    window->edBookName->setText("T");
+    FillAndConfirm("1", "1");
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::Error, "'' is not a valid integer value."}}));
+    EXPECT_EQ(Store(), "1\r\n");
+    EXPECT_FALSE(window->grpInput->isHidden());
+}
+
+TEST_F(EntryTest, CancelClearsTheSearchBoxOfTheLastSearch)
+{
+    Open();
+    ChooseHoldings();
+    window->edName->setText(QString::fromUtf8("概论"));
+    window->btName->click();
+    window->btAdd->click();
+    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("计算机概论"));
+    window->btEditExit->click();
+    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(window->edName->text(), "");
+    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(Store(), "1\r\n");
+}
+
+TEST_F(EntryTest, LeavingTheBookNumberBoxNormalisesIt)
+{
+    Open();
+    window->btAdd->click();
+    platform::SetFocus(window->edISBN);
+    window->edISBN->setText(" 7-000-01000-X ");
+    platform::SetFocus(window->edBookName);
+    EXPECT_EQ(window->edISBN->text(), "9787000010000");
+}
+
+TEST_F(EntryTest, DeleteAskedFirst)
+{
+    const std::string store = "7\r\n3^^a^^A^^P^^1.00^^1\r\n5^^b^^B^^Q^^2.00^^2\r\n";
+    WriteStore(store);
+    Open();
+    window->btViewAll->click();
+    window->lstOk->SetRow(2);
+    dialogs.AnswerQuestion(false);
+    window->btDel->click();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("您确定要删除当前选购图书？")}}));
+    EXPECT_EQ(Store(), store);
+
+    dialogs.AnswerQuestion(true);
+    window->btDel->click();
+    EXPECT_EQ(Boxes().size(), 1u);  // the question only: no notice on success
+    EXPECT_EQ(Store(), "7\r\n3^^a^^A^^P^^1.00^^1\r\n");
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，1册，1.00元"));
+}

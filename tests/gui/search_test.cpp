@@ -1,0 +1,151 @@
+// Choosing the holdings file and the two searches.
+#include "holdings_fixture.h"
+
+class SearchTest : public CommandTest {};
+
+TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
+{
+    Open();
+    testing_support::WriteBytes(dir.File("other.txt"), "THIS IS BIANMA DATA \r\n1^^2\r\n");
+    dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));
+    window->btSelect->click();
+    EXPECT_EQ(Boxes(), (std::vector{Notice("此文件不是标准从《图书管理系统》中导出的库藏图书信息文件")}));
+    EXPECT_FALSE(window->edBookId->isEnabled());
+    EXPECT_TRUE(bookdata::appState.DataFileName.empty());
+    // F2 stays inert: no holdings file has passed the test.
+    Key(Qt::Key_F2);
+    EXPECT_TRUE(Boxes().empty());
+
+    ChooseHoldings();
+    EXPECT_TRUE(Boxes().empty());  // nothing selected yet: no question
+    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    for (QWidget* w : std::initializer_list<QWidget*>{window->edBookId, window->btBookId, window->edName,
+                                                      window->btName})
+        EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(Focused(), window->edBookId);
+    // The open dialog moved the working folder to the chosen file's.
+    EXPECT_EQ(QDir::currentPath().toStdString(), (dir.path() / "trip").string());
+
+    // A later rejected choice keeps the accepted file and the enabled row.
+    dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));
+    window->btSelect->click();
+    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    EXPECT_TRUE(window->edBookId->isEnabled());
+    Shown();
+    dialogs.ChooseFile(std::nullopt);  // cancelled: nothing changes
+    window->btSelect->click();
+    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Open);
+    EXPECT_EQ(shown[0].request.initialDir, ".");
+    EXPECT_TRUE(shown[0].request.filter.isEmpty());
+}
+
+TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
+{
+    const std::string store = "3\r\n1^^9787111075851^^T^^P^^22.00^^2\r\n2^^x^^U^^Q^^1.00^^1\r\n";
+    WriteStore(store);
+    Open();
+    dialogs.AnswerQuestion(false);
+    ChooseHoldings();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？")}}));
+    EXPECT_EQ(Store(), store);
+    EXPECT_TRUE(window->edBookId->isEnabled());
+    EXPECT_NE(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+
+    dialogs.AnswerQuestion(true);
+    ChooseHoldings();
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Store(), "1\r\n");
+    EXPECT_EQ(testing_support::ReadBytes(TmpPath()), store);
+    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+
+    ChooseHoldings();  // the label now shows the empty totals: no question
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(dialogs.ScriptUsedUp());
+}
+
+TEST_F(SearchTest, BookNumberSearchNormalisesAndFillsBothGrids)
+{
+    WriteStore("3\r\n1^^9780306406157^^Signals^^Plenum^^9.50^^2\r\n2^^9787000010000^^X^^Y^^1.00^^1\r\n");
+    Open();
+    ChooseHoldings();
+    Shown();
+    window->edBookId->setText(" 0-306-40615-2 ");
+    window->btBookId->click();
+    EXPECT_EQ(window->edBookId->text(), "9780306406157");
+    EXPECT_EQ(bookdata::appState.ListMode, "ISBN");
+    EXPECT_TRUE(bookdata::appState.SearchByIsbn);
+    ASSERT_EQ(window->lstDetail->RowCount(), 3);
+    const std::vector<std::string> first = {"1", "9780306406157", "Signals, Noise", "Plenum", "Author", " 12",
+                                            " 9.50", "1985", "sub"};
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(window->lstDetail->Cells(c, 1), first[static_cast<size_t>(c)]) << c;
+    EXPECT_EQ(window->lstDetail->Cells(0, 2), "2");
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(window->palMess1->isHidden());
+    EXPECT_TRUE(window->palMess2->isHidden());
+    EXPECT_TRUE(window->palWait->isHidden());
+    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(window->edBookId->selectedText(), "9780306406157");
+    EXPECT_TRUE(Boxes().empty());
+
+    // A number the library lacks: palMess1; nothing bought yet: palMess2.
+    window->edBookId->setText("9789999999999");
+    window->btBookId->click();
+    EXPECT_FALSE(window->palMess1->isHidden());
+    EXPECT_FALSE(window->palMess2->isHidden());
+    EXPECT_EQ(window->lstDetail->RowCount(), 2);
+    EXPECT_EQ(window->lstDetail->Cells(1, 1), "");
+}
+
+TEST_F(SearchTest, TitleSearchThatFindsNothing)
+{
+    Open();
+    ChooseHoldings();
+    window->edName->setText(QString::fromUtf8("不存在"));
+    window->btName->click();
+    EXPECT_EQ(window->lstDetail->RowCount(), 2);
+    EXPECT_FALSE(window->palMess1->isHidden());
+    EXPECT_FALSE(window->palMess2->isHidden());
+    EXPECT_EQ(bookdata::appState.ListMode, "NAME");
+    EXPECT_FALSE(bookdata::appState.SearchByIsbn);
+    EXPECT_EQ(window->edName->text(), QString::fromUtf8("不存在"));
+    EXPECT_EQ(Focused(), window->edName);
+
+    window->edName->setText(QString::fromUtf8("概论"));
+    window->btName->click();
+    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"9787000010000"}));
+    EXPECT_TRUE(window->palMess1->isHidden());
+}
+
+TEST_F(SearchTest, BlankBoxesShowTheirNotices)
+{
+    Open();
+    ChooseHoldings();
+    bookdata::appState.ListMode = "ALL";
+    window->edBookId->setText("   ");
+    window->btBookId->click();
+    window->edName->setText("");
+    window->btName->click();
+    EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空"), Notice("题名不能为空")}));
+    EXPECT_EQ(bookdata::appState.ListMode, "ALL");
+    EXPECT_EQ(Focused(), window->edName);
+}
+
+TEST_F(SearchTest, HoldingsFileGoneShowsTheErrorAndKeepsTheGrid)
+{
+    Open();
+    ChooseHoldings();
+    window->edBookId->setText("9787111075851");
+    window->btBookId->click();
+    std::filesystem::remove(HoldingsPath());
+    bookdata::appState.SearchByIsbn = false;
+    window->btBookId->click();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::Error, "File not found."}}));
+    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"9787111075851"}));
+    EXPECT_TRUE(window->palWait->isHidden());
+    EXPECT_FALSE(bookdata::appState.SearchByIsbn);
+    EXPECT_EQ(bookdata::appState.ListMode, "ISBN");
+}
