@@ -62,7 +62,8 @@ protected:
     void Type(const QString& text)
     {
         for (const QChar c : text) {
-            const auto code = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            const auto code = c == '\r' ? Qt::Key_Return
+                              : c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
             QTest::sendKeyEvent(QTest::Click, window->windowHandle(), code, QString(c), Qt::NoModifier);
         }
         QApplication::processEvents();

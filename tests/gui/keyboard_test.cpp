@@ -1,0 +1,185 @@
+// The whole purchase from the keyboard, and the keys one by one.
+#include "holdings_fixture.h"
+
+class KeyboardTest : public CommandTest {
+protected:
+    void PrepareHoldings()
+    {
+        std::filesystem::create_directories(dir.path() / "trip");
+        testing_support::WriteBytes(HoldingsPath(), Holdings());
+        dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
+    }
+    // A key held down: one press, auto-repeated pairs, one release.
+    void HoldKey(Qt::Key key, int repeats)
+    {
+        QWindow* w = window->windowHandle();
+        QTest::simulateEvent(w, true, key, Qt::NoModifier, QString(), false);
+        for (int i = 0; i < repeats; ++i) {
+            QTest::simulateEvent(w, false, key, Qt::NoModifier, QString(), true);
+            QTest::simulateEvent(w, true, key, Qt::NoModifier, QString(), true);
+        }
+        QTest::simulateEvent(w, false, key, Qt::NoModifier, QString(), false);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(KeyboardTest, WholePurchaseWithoutTheMouse)
+{
+    Open();
+    PrepareHoldings();
+    ASSERT_EQ(Focused(), window->btSelect);
+    Key(Qt::Key_Return);  // choose the holdings file
+    ASSERT_EQ(Focused(), window->edBookId);
+    Type("7-111-07585-1");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(window->edBookId->text(), "9787111075851");
+    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(window->edBookId->selectedText(), "9787111075851");
+    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787111075851");
+
+    Key(Qt::Key_F9);
+    ASSERT_EQ(Focused(), window->edPrice);
+    Type("21.5");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Focused(), window->edNum);
+    Type("2");  // over the selected pre-filled count
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Focused(), window->btEditOk);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Store(),
+              "2\r\n1^^9787111075851^^" + Gbk(QString::fromUtf8("数据结构^^清华大学出版社")) + "^^21.50^^2\r\n");
+    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_TRUE(window->grpInput->isHidden());
+
+    // The next book by scanner: digits and Enter in quick succession.
+    Type("9787000010000\r");
+    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787000010000");
+    Key(Qt::Key_F9);
+    Type("35");
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，4册，113.00元"));
+
+    Key(Qt::Key_F6);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(KeyboardTest, FunctionKeysWaitForAHoldingsFileAndTheEntryPanel)
+{
+    Open();
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F7, Qt::Key_F8}) Key(key);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Focused(), window->btSelect);
+    EXPECT_EQ(Store(), "1\r\n");
+
+    PrepareHoldings();
+    Key(Qt::Key_F5);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Focused(), window->edName);
+    Key(Qt::Key_F1);
+    EXPECT_EQ(Focused(), window->edBookId);
+    Key(Qt::Key_F2, Qt::ControlModifier);  // modifiers are not looked at
+    EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));
+    Key(Qt::Key_F9);
+    EXPECT_FALSE(window->grpInput->isHidden());
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(Store(), "1\r\n");
+}
+
+TEST_F(KeyboardTest, AHeldKeyActsOnceWhenReleased)
+{
+    Open();
+    PrepareHoldings();
+    Key(Qt::Key_F5);
+    window->edBookId->setText("9787111075851");
+    HoldKey(Qt::Key_F2, 5);
+    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787111075851");
+    window->edBookId->clear();
+    HoldKey(Qt::Key_F2, 5);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));  // one search, one notice
+}
+
+TEST_F(KeyboardTest, EnterInABlankSearchBox)
+{
+    Open();
+    PrepareHoldings();
+    Key(Qt::Key_Return);
+    Type("  ");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));
+    EXPECT_EQ(Focused(), window->edBookId);
+}
+
+TEST_F(KeyboardTest, EnterWalksTheEntryPanelAndConfirmsOnTheButton)
+{
+    Open();
+    Key(Qt::Key_F9);
+    EXPECT_EQ(Focused(), window->edPrice);
+    Key(Qt::Key_Backtab);
+    Key(Qt::Key_Backtab);
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(Focused(), window->edISBN);
+    Type("7-000-01000-X");
+    Key(Qt::Key_Return);  // leaving the box normalises the number
+    EXPECT_EQ(Focused(), window->edBookName);
+    EXPECT_EQ(window->edISBN->text(), "9787000010000");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    Type("3");
+    Key(Qt::Key_Return);
+    Type("5");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Focused(), window->btEditOk);
+    EXPECT_EQ(Store(), "1\r\n");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Store(), "2\r\n1^^9787000010000^^^^^^3.00^^5\r\n");
+}
+
+TEST_F(KeyboardTest, TabCycleSkipsWhatCannotTakeTheFocus)
+{
+    Open();
+    std::vector<QString> visited;
+    for (int i = 0; i < 12; ++i) {
+        Key(Qt::Key_Tab);
+        visited.push_back(Focused()->objectName());
+    }
+    EXPECT_EQ(visited, (std::vector<QString>{"btExit", "lstDetail", "lstOk", "btViewAll", "btFile", "rbCSV", "btAdd",
+                                             "btMod", "btDel", "btSelect", "btExit", "lstDetail"}));
+    window->rbHTML->setChecked(true);
+    platform::SetFocus(window->btFile);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), window->rbHTML);
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(Focused(), window->btFile);
+    // Enter in a grid moves on along the same cycle.
+    platform::SetFocus(window->lstOk);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Focused(), window->btViewAll);
+}
+
+TEST_F(KeyboardTest, EscapeAndModifiedEnterClickNothing)
+{
+    Open();
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), window->btSelect);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(KeyboardTest, ClosingKeys)
+{
+    struct Case { const char* how; };
+    for (const char* how : {"Ctrl+F6", "Enter on btExit"}) {
+        Open();
+        if (std::string(how) == "Ctrl+F6") {
+            Key(Qt::Key_F6, Qt::ControlModifier);
+        } else {
+            platform::SetFocus(window->btExit);
+            Key(Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        EXPECT_FALSE(window->isVisible()) << how;
+        window.reset();
+    }
+}
