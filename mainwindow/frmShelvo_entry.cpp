@@ -52,19 +52,6 @@ void TShelvoMain::btModClick()
     edNum->SetText(Trim(lstOk->Cells(5, row)));
 }
 
-namespace {
-
-// A book number, title or publisher the store cannot hold: it would split
-// or break the record line.
-bool Unstorable(const std::string& text)
-{
-    const std::string t = Trim(text);
-    return t.find("^^") != std::string::npos || t.find_first_of("\r\n") != std::string::npos ||
-           (!t.empty() && t.back() == '^');
-}
-
-}  // namespace
-
 void TShelvoMain::btEditOkClick()
 {
     if (Trim(edBookName->Text()).empty() && Trim(edISBN->Text()).empty()) {
@@ -89,7 +76,7 @@ void TShelvoMain::btEditOkClick()
         return;
     }
     for (platform::EditBox* box : {edISBN, edBookName, edPublish}) {
-        if (Unstorable(box->Text())) {
+        if (!bookdata::IsStorableText(box->Text())) {
             platform::Dialogs().Notice(messages::kUnstorableText);
             platform::SetFocus(box);
             return;

@@ -8,16 +8,18 @@
 
 namespace bookdata {
 
+bool IsStorableText(std::string_view text)
+{
+    const std::string_view t = TrimView(text);
+    return t.find(kSeparator) == std::string_view::npos && t.find_first_of("\r\n") == std::string_view::npos &&
+           (t.empty() || t.back() != '^');
+}
+
 namespace {
 
-// A "^^", CR or LF inside a field would split the record or the line; a
-// final "^" would join the separator after it one byte early.
 void RequireStorable(std::string_view text, const char* what)
 {
-    const bool breaksRecord = text.find(kSeparator) != std::string_view::npos ||
-                              text.find_first_of("\r\n") != std::string_view::npos ||
-                              (!text.empty() && text.back() == '^');
-    if (breaksRecord)
+    if (!IsStorableText(text))
         throw UnstorableTextError(
             std::string("The ") + what +
             " cannot be stored: it contains ^^, a carriage return or a line feed, or ends with ^");

@@ -324,3 +324,14 @@ TEST_F(SelectionUpdateTest, ResetThatCannotSaveTheSelectionKeepsTheStore)
     EXPECT_FALSE(std::filesystem::exists(store));
     EXPECT_FALSE(std::filesystem::exists(tmp));
 }
+
+TEST(IsStorableText, RefusesWhatWouldBreakARecord)
+{
+    struct Case { std::string text; bool storable; };
+    const Case cases[] = {
+        {"", true},           {"  ", true},          {"9787111111111", true}, {"a^b", true},
+        {" x^ ", false},      {"a^^b", false},       {"a\nb", false},         {"a\rb", false},
+        {"\x81^", false},     {"a\r\n", true},       {"^", false},            {"\xd6\xd0^x", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bookdata::IsStorableText(c.text), c.storable) << c.text;
+}

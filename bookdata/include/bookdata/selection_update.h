@@ -10,6 +10,11 @@
 
 namespace bookdata {
 
+// False for a book number, title or publisher whose trimmed text would
+// break its record: it holds "^^", CR or LF, or ends with "^" (which would
+// join the separator after it one byte early).
+bool IsStorableText(std::string_view text);
+
 // Record number that matches no record: SaveSelectionEntry adds.
 inline constexpr std::int32_t kNewEntry = -1;
 
