@@ -1,0 +1,107 @@
+// The window platform: code page 936 at the screen, focus rules, the grid
+// and the right-aligned label.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/controls.h"
+#include "platform/gbk.h"
+#include "platform/guard.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/string_grid.h"
+
+using namespace platform;
+
+TEST(Gbk, RoundTripAndUnmappableCharacters)
+{
+    struct Case { const char* utf8; std::string gbk; };
+    const Case cases[] = {
+        {"数据结构", "\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9"},
+        {"abc 123", "abc 123"},
+        {"", ""},
+        {"한글", "??"},                 // no place in code page 936
+        {"a😀b", "a?b"},                // one character outside the BMP, one "?"
+        {"、“^^”", "\xa1\xa2\xa1\xb0^^\xa1\xb1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
+    EXPECT_EQ(FromGbk("\xca\xfd\xbe\xdd"), QString::fromUtf8("数据"));
+    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xbf\xbd"));  // a broken byte shows as a replacement
+}
+
+TEST(Focus, DisabledOrHiddenControlsRefuseTheFocus)
+{
+    QWidget window;
+    auto* container = new QWidget(&window);
+    auto* inside = new EditBox(container);
+    auto* direct = new EditBox(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_NO_THROW(SetFocus(direct));
+    direct->setEnabled(false);
+    EXPECT_THROW(SetFocus(direct), FocusError);
+    container->hide();
+    EXPECT_THROW(SetFocus(inside), FocusError);
+    container->show();
+    container->setEnabled(false);  // disabled through its container
+    EXPECT_THROW(SetFocus(inside), FocusError);
+
+    ScriptedDialogs dialogs;
+    Guarded([&] { SetFocus(inside); });
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.shown()[0].text, "Cannot focus a disabled or invisible window.");
+}
+
+TEST(EditBox, SelectsItsTextUnlessFocusedByTheMouse)
+{
+    QWidget window;
+    auto* first = new EditBox(&window);
+    auto* second = new EditBox(&window);
+    second->move(0, 40);
+    second->setText("9787111111111");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SetFocus(first);
+    SetFocus(second);
+    EXPECT_EQ(second->selectedText(), "9787111111111");
+    SetFocus(first);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(second->selectedText().isEmpty());
+}
+
+TEST(StringGrid, RowsCellsAndCurrentRow)
+{
+    StringGrid grid(3, StringGrid::Selects::Cells, nullptr);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Row(), 1);
+    grid.SetCells(0, 0, "head");
+    grid.PutRows(1, {{"1", "a", "x"}, {"2", "b", "y"}, {"3", "c"}});
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Cells(0, 0), "head");
+    EXPECT_EQ(grid.Cells(2, 3), "");
+    grid.SetRow(3);
+    grid.SetRowCount(2);  // lowered: the current row moves into the grid
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Cells(1, 1), "a");
+    grid.SetRowCount(3);  // raised: the new row is empty
+    EXPECT_EQ(grid.Cells(1, 2), "");
+    grid.SetRowCount(0);  // never below the heading row and one row
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(grid.tabKeyNavigation());
+}
+
+TEST(Label, RightAlignedLabelKeepsItsRightEdge)
+{
+    QWidget window;
+    Label label("abc", &window, true);
+    label.setGeometry(100, 0, 30, 12);
+    label.SetCaption("a much longer caption");
+    EXPECT_EQ(label.geometry().right(), 129);
+    EXPECT_GT(label.width(), 30);
+    label.SetCaption("x");
+    EXPECT_EQ(label.geometry().right(), 129);
+}
