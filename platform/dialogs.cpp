@@ -55,6 +55,9 @@ public:
 private:
     static std::optional<QString> Run(QFileDialog& dialog, const FileDialogRequest& request)
     {
+        // Qt's own dialog behaves the same on every desktop and takes a
+        // typed path in its file name box.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setDirectory(request.initialDir);
         if (!request.filter.isEmpty()) {

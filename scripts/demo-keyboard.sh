@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes one purchase with keystrokes only, from choosing the sample holdings
+# file to an exported CSV, in the real program under a virtual display.
+# Usage: scripts/demo-keyboard.sh [OUTPUT-FOLDER]
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+OUT="$(realpath -m "${1:-$ROOT/build/demo}")"
+ensure_packages xvfb xdotool imagemagick "${BUILD_PACKAGES[@]}"
+build "$ROOT/build/release"
+
+SAMPLE="$ROOT/examples/holdings_sample.txt"
+ISBN="$(sed -n 2p "$SAMPLE" | cut -d'^' -f1)"
+rm -rf "$OUT" && mkdir -p "$OUT/program"
+cp "$ROOT/build/release/app/Shelvo" "$OUT/program/"  # a fresh store beside a copy
+
+DISPLAY_NUMBER=":$((80 + RANDOM % 9))"
+Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+trap 'kill $APP $XVFB 2>/dev/null' EXIT
+export DISPLAY="$DISPLAY_NUMBER"
+sleep 1
+# The open dialog starts in the working folder: the sample's.
+(cd "$ROOT/examples" && exec "$OUT/program/Shelvo") 2>/dev/null &
+APP=$!
+xdotool search --sync --name 'Shelvo' >/dev/null
+
+step() {  # step NAME KEYS...: press keys, wait, take a screenshot
+    local name="$1"
+    shift
+    for k in "$@"; do
+        case "$k" in
+            text:*) xdotool type --delay 30 "${k#text:}" ;;
+            *) xdotool key "$k" ;;
+        esac
+        sleep 0.3
+    done
+    sleep 0.7
+    import -window root "$OUT/$name.png"
+}
+
+step 1-choose-file Return
+step 2-file-typed text:holdings_sample.txt Return
+step 3-searched "text:$ISBN" Return
+step 4-entry-open F9
+step 5-entry-filled text:25.80 Return text:2 Return
+step 6-confirmed Return
+step 7-notice-closed Return
+# From the book number box to the export button along the tab cycle.
+step 8-save-dialog Tab Tab Tab Tab Tab Tab Tab Tab Return
+step 9-exported "text:$OUT/purchase" Return
+step 10-closed F6
+sleep 1
+
+if [ -f "$OUT/purchase.csv" ]; then
+    echo "Purchase list written to $OUT/purchase.csv:"
+    iconv -f GBK -t UTF-8 "$OUT/purchase.csv"
+    echo "Screenshots of every step are in $OUT"
+else
+    echo "No purchase list was written; see the screenshots in $OUT" >&2
+    exit 1
+fi
