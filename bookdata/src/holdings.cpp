@@ -9,7 +9,7 @@
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
-#include "byte_search.h"
+#include "bookdata/hit_scanner.h"
 
 namespace bookdata {
 
@@ -26,7 +26,7 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = 26;
-constexpr std::size_t kDefaultReadSize = 256 * 1024;
+constexpr std::size_t kDefaultReadSize = 96 * 1024;
 
 // Applies the record rules to one line's text and hands out the row of each
 // matching record.
@@ -79,9 +79,10 @@ private:
 };
 
 // Reads the file through one buffer and searches the key across whole runs
-// of lines; only the lines around a hit are split and tested. Runs of lines
-// that hold a lone CR (which the line's text leaves out) or a Ctrl-Z (which
-// ends the file) are taken line by line instead.
+// of lines; only the lines around a hit are split and tested. A line whose
+// text differs from its raw bytes by more than the CR of its line end (a lone
+// CR, which the text leaves out, or a Ctrl-Z, which ends the file) is a hit
+// of its own, so that it is always tested on its text.
 class HoldingsScan {
 public:
     HoldingsScan(InFile& file, HoldingsSearch search, std::string_view key, RecordMatcher& matcher,
@@ -89,7 +90,7 @@ public:
         : file_(file),
           byBookNumber_(search == HoldingsSearch::ByBookNumber),
           // A book number stands at the start of its line, right after an LF.
-          searcher_(byBookNumber_ ? "\n" + std::string(key) : std::string(key)),
+          scanner_(byBookNumber_ ? "\n" + std::string(key) : std::string(key)),
           matcher_(matcher),
           buffer_(1 + std::max<std::size_t>(readSize, 1))
     {
@@ -128,6 +129,12 @@ private:
         return nullptr;
     }
 
+    static const char* LineStart(const char* begin, const char* at)
+    {
+        while (at != begin && at[-1] != kLf) --at;
+        return at;
+    }
+
     static const char* LineEnd(const char* from, const char* end)
     {
         const void* lf = std::memchr(from, kLf, static_cast<std::size_t>(end - from));
@@ -136,7 +143,7 @@ private:
 
     // Examines the lines in [begin, end), which starts at a line start and
     // ends after an LF or at the end of the file. False once the file has
-    // ended at a Ctrl-Z.
+    // ended.
     bool ExamineLines(const char* begin, const char* end)
     {
         if (inHeader_) {
@@ -145,57 +152,40 @@ private:
             begin = lf + 1;
             inHeader_ = false;
         }
-        const char* special = FindLoneCrOrCtrlZ(begin, end);
-        if (special == end) {
-            SearchLines(begin, end);
-            return true;
-        }
-        const void* ctrlZ = std::memchr(special, kCtrlZ, static_cast<std::size_t>(end - special));
-        ExamineEachLine(begin, ctrlZ ? static_cast<const char*>(ctrlZ) : end);
-        return ctrlZ == nullptr;
-    }
-
-    // Lines whose only CRs stand before their LF: the key occurs in the raw
-    // bytes wherever it occurs in the lines' text.
-    void SearchLines(const char* begin, const char* end)
-    {
         const char* from = byBookNumber_ ? begin - 1 : begin;
         for (;;) {
-            const char* hit = searcher_.Find(from, end);
-            if (hit == end) return;
-            const char* lineStart = byBookNumber_ ? hit + 1 : LineStart(begin, hit);
-            const char* lineEnd = LineEnd(hit + (byBookNumber_ ? 1 : 0), end);
-            const char* textEnd = lineEnd != lineStart && lineEnd[-1] == kCr ? lineEnd - 1 : lineEnd;
-            matcher_.Examine(std::string_view(lineStart, static_cast<std::size_t>(textEnd - lineStart)));
-            if (lineEnd == end) return;
+            const HitScanner::Hit hit = scanner_.Next(from, end);
+            if (hit.at == end) return true;
+            const char* lineStart = byBookNumber_ && !hit.special ? hit.at + 1 : LineStart(begin, hit.at);
+            const char* lineEnd = LineEnd(std::max(hit.at, lineStart), end);
+            if (!ExamineLine(lineStart, lineEnd)) return false;
+            if (lineEnd == end) return true;
             from = byBookNumber_ ? lineEnd : lineEnd + 1;
         }
     }
 
-    static const char* LineStart(const char* begin, const char* at)
+    // Tests the text of the line held in [begin, end). False when a Ctrl-Z
+    // in it ends the file.
+    bool ExamineLine(const char* begin, const char* end)
     {
-        while (at != begin && at[-1] != kLf) --at;
-        return at;
-    }
-
-    void ExamineEachLine(const char* begin, const char* end)
-    {
-        while (begin < end) {
-            const char* lineEnd = LineEnd(begin, end);
-            std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
-            if (line.find(kCr) != std::string_view::npos) {
-                scratch_.assign(line);
-                scratch_.erase(std::remove(scratch_.begin(), scratch_.end(), kCr), scratch_.end());
-                line = scratch_;
-            }
-            matcher_.Examine(line);
-            begin = lineEnd + 1;
+        const void* ctrlZ = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(end - begin));
+        if (ctrlZ) end = static_cast<const char*>(ctrlZ);
+        std::string_view line(begin, static_cast<std::size_t>(end - begin));
+        const std::size_t cr = line.find(kCr);
+        if (cr != std::string_view::npos && cr + 1 == line.size()) {
+            line.remove_suffix(1);
+        } else if (cr != std::string_view::npos) {
+            scratch_.assign(line);
+            scratch_.erase(std::remove(scratch_.begin(), scratch_.end(), kCr), scratch_.end());
+            line = scratch_;
         }
+        matcher_.Examine(line);
+        return ctrlZ == nullptr;
     }
 
     InFile& file_;
     bool byBookNumber_;
-    ByteSearcher searcher_;
+    HitScanner scanner_;
     RecordMatcher& matcher_;
     std::vector<char> buffer_;
     std::string scratch_;

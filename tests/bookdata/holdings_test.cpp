@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bookdata/errors.h"
+#include "bookdata/hit_scanner.h"
 #include "bookdata/selection.h"
 #include "bookdata/textfile.h"
 #include "test_support.h"
@@ -364,5 +365,42 @@ TEST(HoldingsScan, LongLinesAndManyReads)
             ASSERT_EQ(rows, expected) << "read size " << readSize;
         }
         EXPECT_EQ(Lookup(path, search, key), expected);
+    }
+}
+
+TEST(HitScanner, FindsWhatTestingEveryByteFinds)
+{
+    const std::string alphabet = std::string("\r\n\x1a^ab") + kZhong + "\xcd\xa5";
+    std::mt19937 random(936);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (std::size_t length = random() % 120; text.size() < length;) text += alphabet[random() % alphabet.size()];
+        std::string needle;
+        for (std::size_t length = random() % 5; needle.size() < length;) needle += alphabet[random() % alphabet.size()];
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+
+        std::vector<std::pair<std::size_t, bool>> expected;
+        for (const char* p = begin; p < end; ++p) {
+            const bool loneCr = *p == '\r' && (p + 1 == end || p[1] != '\n');
+            if (*p == '\x1a' || loneCr) {
+                expected.emplace_back(p - begin, true);
+            } else if (!needle.empty() && std::string_view(p, end - p).starts_with(needle)) {
+                expected.emplace_back(p - begin, false);
+            }
+        }
+        for (const auto width : {HitScanner::Width::Widest, HitScanner::Width::ThirtyTwo, HitScanner::Width::Sixteen,
+                                 HitScanner::Width::One}) {
+            const HitScanner scanner(needle, width);
+            std::vector<std::pair<std::size_t, bool>> found;
+            for (const char* from = begin;;) {
+                const HitScanner::Hit hit = scanner.Next(from, end);
+                if (hit.at == end) break;
+                found.emplace_back(hit.at - begin, hit.special);
+                from = hit.at + 1;
+            }
+            ASSERT_EQ(found, expected) << testing::PrintToString(text) << " needle " << testing::PrintToString(needle)
+                                       << " width " << static_cast<int>(width);
+        }
     }
 }

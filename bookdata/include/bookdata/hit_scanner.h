@@ -1,4 +1,6 @@
-// Fast byte scans over a read buffer, for searching large text files.
+// One fast pass over a read buffer of text lines, for searching large text
+// files: finds a fixed run of bytes the way grep -F does, and at the same time
+// the bytes that make a line's text differ from its raw bytes.
 #pragma once
 
 #include <string>
@@ -6,23 +8,36 @@
 
 namespace bookdata {
 
-// Finds a fixed run of bytes the way grep -F does: candidates are the places
-// where the needle's first and last bytes both occur, tested 16 at a time;
-// only those are compared in full.
-class ByteSearcher {
+class HitScanner {
 public:
-    explicit ByteSearcher(std::string_view needle);
+    // The next place of interest in [begin, end): the needle occurs there
+    // (never for the empty needle), or, when `special`, a Ctrl-Z or a CR not
+    // followed by an LF stands there (a CR at end - 1 counts). `at` is `end`
+    // when there is none.
+    struct Hit {
+        const char* at;
+        bool special;
+    };
 
-    // First occurrence of the needle in [begin, end); `end` when there is
-    // none, and always for the empty needle.
-    const char* Find(const char* begin, const char* end) const;
+    // How many bytes are tested at a time: as many as the processor allows,
+    // 32 (or fewer), 16, or one; the results are the same.
+    enum class Width { Widest, ThirtyTwo, Sixteen, One };
+
+    explicit HitScanner(std::string_view needle, Width width = Width::Widest);
+
+    Hit Next(const char* begin, const char* end) const;
 
 private:
-    std::string needle_;
-};
+    // Candidates are the places where the needle's first and last bytes both
+    // occur, tested many at a time; only those are compared in full.
+    Hit NextAvx512(const char* begin, const char* end) const;
+    Hit NextSse2(const char* begin, const char* end) const;
+    Hit NextAvx2(const char* begin, const char* end) const;
+    Hit NextScalar(const char* begin, const char* end) const;
+    bool IsNeedleAt(const char* p) const;
 
-// First Ctrl-Z, or carriage return not followed by a line feed, in
-// [begin, end); `end` when there is none. A carriage return at end - 1 counts.
-const char* FindLoneCrOrCtrlZ(const char* begin, const char* end);
+    std::string needle_;
+    Width width_;
+};
 
 }  // namespace bookdata
