@@ -61,8 +61,11 @@ private:
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setDirectory(request.initialDir);
         if (!request.filter.isEmpty()) {
+            // "shown text|pattern": the shown text names its pattern already
+            // when it ends with it in parentheses.
             const int bar = request.filter.indexOf('|');
-            dialog.setNameFilter(request.filter.left(bar) + " (" + request.filter.mid(bar + 1) + ")");
+            const QString shown = request.filter.left(bar), pattern = request.filter.mid(bar + 1);
+            dialog.setNameFilter(shown.endsWith("(" + pattern + ")") ? shown : shown + " (" + pattern + ")");
         }
         if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
         if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);

@@ -1,6 +1,8 @@
 #include "platform/string_grid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPalette>
 #include <algorithm>
 
@@ -82,6 +84,31 @@ void StringGridModel::PutRows(int firstRow, const std::vector<std::vector<std::s
     emit dataChanged(index(firstRow, 0), index(last, columns_ - 1));
 }
 
+namespace {
+
+// Draws a cell's text two pixels from its left edge and cuts what does not
+// fit, without an ellipsis.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected) painter->fillRect(option.rect, option.palette.highlight());
+        else if (background.isValid()) painter->fillRect(option.rect, background.value<QColor>());
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                 : foreground.isValid() ? foreground.value<QColor>()
+                                                        : option.palette.color(QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
+};
+
+}  // namespace
+
 StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
     : QTableView(parent), model_(new StringGridModel(columns, this))
 {
@@ -101,6 +128,7 @@ StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    setItemDelegate(new CellDelegate(this));
     setCurrentIndex(model_->index(0, 1 < columns ? 1 : 0));
 }
 
