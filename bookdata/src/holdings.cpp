@@ -6,10 +6,10 @@
 
 #include "bookdata/convert.h"
 #include "bookdata/file.h"
+#include "bookdata/hit_scanner.h"
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
-#include "bookdata/hit_scanner.h"
 
 namespace bookdata {
 

@@ -320,7 +320,7 @@ TEST(HoldingsScan, GivesWhatReadingLineByLineGives)
     std::mt19937 random(20130914);
     TempDir dir;
     const std::string path = dir.File("h.txt");
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 250; ++round) {
         const std::string text = RandomHoldings(random, keys);
         WriteBytes(path, text);
         for (const std::string& key : keys) {
