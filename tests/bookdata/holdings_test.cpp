@@ -228,8 +228,9 @@ TEST_F(HoldingsFile, TextFileRulesApply)
     // A Ctrl-Z ends the file, also inside a line; what stands before it is read.
     EXPECT_EQ(Column(ByNumber(kNumber + "^^a" + tail + "\x1a" + kNumber + "^^b" + tail), 2),
               std::vector<std::string>{"a"});
-    EXPECT_EQ(Column(ByNumber(kNumber + "^^a^^\x1a" + tail + kNumber + "^^b" + tail), 2),
-              std::vector<std::string>{"a"});
+    const auto cut = ByNumber(kNumber + "^^a^^S\x1aX" + tail + kNumber + "^^b" + tail);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], (HoldingsRow{"1", kNumber, "a", "", "", "", "", "", "S"}));
     // A last line without a line end is still read.
     EXPECT_EQ(Column(ByNumber(kNumber + "^^last^^^^^^^^^^^^"), 2), std::vector<std::string>{"last"});
     // A Ctrl-Z in the first line ends the file before any record.
