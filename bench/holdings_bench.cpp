@@ -16,7 +16,7 @@ constexpr std::size_t kRecords = 1000000;
 constexpr std::uint64_t kSeed = 1;
 
 // Matches about 1% of the lines: a single character, two bytes.
-const std::string kCommonCharacter = "\xc8\xed";  // 软
+const std::string kCommonCharacter = "\xc2\xbc";  // 录
 
 const std::string& LargeHoldingsFile()
 {
