@@ -125,15 +125,17 @@ TEST(TextWriter, ReplacesAnExistingFileAndFailsInAMissingFolder)
 
 TEST(TextWriter, ReadOnlyTargetIsAccessDenied)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     TempDir dir;
-    WriteBytes(dir.File("ro.txt"), "x");
-    ::chmod(dir.File("ro.txt").c_str(), 0444);
+    std::string target = dir.File("ro.txt");
+    WriteBytes(target, "x");
+    ::chmod(target.c_str(), 0444);
+    if (::geteuid() == 0) target = "/sys/shelvo-test.txt";  // root writes anywhere but here
     try {
-        TextWriter writer(dir.File("ro.txt"));
-        ADD_FAILURE();
+        TextWriter writer(target);
+        ADD_FAILURE() << "wrote " << target;
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), 5);
+        EXPECT_STREQ(e.what(), "File access denied");
     }
 }
 
