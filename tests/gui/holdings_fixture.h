@@ -7,12 +7,17 @@
 
 class CommandTest : public WindowTest {
 protected:
-    // Writes the holdings file and chooses it through the open dialog.
-    void ChooseHoldings()
+    // Writes the holdings file and answers the next open dialog with it.
+    void ScriptHoldingsChoice()
     {
         std::filesystem::create_directories(dir.path() / "trip");
         testing_support::WriteBytes(HoldingsPath(), Holdings());
         dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
+    }
+    // ... and chooses it with the button.
+    void ChooseHoldings()
+    {
+        ScriptHoldingsChoice();
         window->btSelect->click();
     }
     std::string HoldingsPath() const { return dir.File("trip/holdings.txt"); }

@@ -3,12 +3,6 @@
 
 class KeyboardTest : public CommandTest {
 protected:
-    void PrepareHoldings()
-    {
-        std::filesystem::create_directories(dir.path() / "trip");
-        testing_support::WriteBytes(HoldingsPath(), Holdings());
-        dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
-    }
     // A key held down: one press, auto-repeated pairs, one release.
     void HoldKey(Qt::Key key, int repeats)
     {
@@ -26,7 +20,7 @@ protected:
 TEST_F(KeyboardTest, WholePurchaseWithoutTheMouse)
 {
     Open();
-    PrepareHoldings();
+    ScriptHoldingsChoice();
     ASSERT_EQ(Focused(), window->btSelect);
     Key(Qt::Key_Return);  // choose the holdings file
     ASSERT_EQ(Focused(), window->edBookId);
@@ -73,7 +67,7 @@ TEST_F(KeyboardTest, FunctionKeysWaitForAHoldingsFileAndTheEntryPanel)
     EXPECT_EQ(Focused(), window->btSelect);
     EXPECT_EQ(Store(), "1\r\n");
 
-    PrepareHoldings();
+    ScriptHoldingsChoice();
     Key(Qt::Key_F5);
     Key(Qt::Key_F3);
     EXPECT_EQ(Focused(), window->edName);
@@ -91,7 +85,7 @@ TEST_F(KeyboardTest, FunctionKeysWaitForAHoldingsFileAndTheEntryPanel)
 TEST_F(KeyboardTest, AHeldKeyActsOnceWhenReleased)
 {
     Open();
-    PrepareHoldings();
+    ScriptHoldingsChoice();
     Key(Qt::Key_F5);
     window->edBookId->setText("9787111075851");
     HoldKey(Qt::Key_F2, 5);
@@ -104,7 +98,7 @@ TEST_F(KeyboardTest, AHeldKeyActsOnceWhenReleased)
 TEST_F(KeyboardTest, EnterInABlankSearchBox)
 {
     Open();
-    PrepareHoldings();
+    ScriptHoldingsChoice();
     Key(Qt::Key_Return);
     Type("  ");
     Key(Qt::Key_Return);
