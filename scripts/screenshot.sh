@@ -1,24 +1,12 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the real window under a virtual X display.
-# Usage: scripts/screenshot.sh [OUT.png] [SHELVO-BINARY]
+# Takes the README's screenshot of the real window: the keyboard demo runs
+# under a virtual display, and its picture after the first search is kept.
+# Usage: scripts/screenshot.sh [OUT.png]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 OUT="${1:-$ROOT/docs/window.png}"
-BIN="${2:-$ROOT/build/release/app/Shelvo}"
-ensure_packages xvfb imagemagick xdotool "${BUILD_PACKAGES[@]}"
-if [ ! -x "$BIN" ]; then
-    build "$ROOT/build/release"
-fi
-
-DISPLAY_NUMBER=":$((90 + RANDOM % 9))"
-Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null' EXIT
-sleep 1
-DISPLAY="$DISPLAY_NUMBER" "$BIN" &
-APP=$!
-sleep 2
+bash "$ROOT/scripts/demo-keyboard.sh" "$ROOT/build/screenshot" >/dev/null
 mkdir -p "$(dirname "$OUT")"
-DISPLAY="$DISPLAY_NUMBER" import -window root "$OUT"
-kill $APP 2>/dev/null || true
+# The window sits centred on the 1024 x 768 display.
+convert "$ROOT/build/screenshot/3-searched.png" -crop 745x495+136+123 +repage "$OUT"
 echo "Screenshot written to $OUT"
