@@ -1,6 +1,8 @@
 // The entry panel and the commands on the selection: add, modify, confirm,
 // cancel, delete and the purchase-list export.
 #include <QFile>
+#include <cmath>
+#include <optional>
 
 #include "bookdata/appstate.h"
 #include "bookdata/convert.h"
@@ -52,6 +54,22 @@ void TShelvoMain::btModClick()
     edNum->SetText(Trim(lstOk->Cells(5, row)));
 }
 
+namespace {
+
+// The typed price as a double; nothing when it is no number or too large
+// for a double.
+std::optional<double> PriceFromText(const std::string& text)
+{
+    try {
+        const double price = static_cast<double>(bookdata::StrToFloat(text));
+        if (std::isfinite(price)) return price;
+    } catch (const bookdata::ConvertError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void TShelvoMain::btEditOkClick()
 {
     if (Trim(edBookName->Text()).empty() && Trim(edISBN->Text()).empty()) {
@@ -59,10 +77,8 @@ void TShelvoMain::btEditOkClick()
         platform::SetFocus(edISBN);
         return;
     }
-    double price = 0;
-    try {
-        price = static_cast<double>(bookdata::StrToFloat(edPrice->Text()));
-    } catch (const bookdata::ConvertError&) {
+    const std::optional<double> price = PriceFromText(edPrice->Text());
+    if (!price) {
         platform::Dialogs().Notice(messages::kBadPrice);
         platform::SetFocus(edPrice);
         return;
@@ -87,7 +103,7 @@ void TShelvoMain::btEditOkClick()
     const std::int32_t replace = appState.EditIsAdd ? bookdata::kNewEntry : bookdata::StrToInt(lstOk->Cells(0, row));
     const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
-                                                             price, copies, replace);
+                                                             *price, copies, replace);
     if (appState.EditIsAdd) {
         RefreshSel_ByMode();
         platform::Dialogs().Notice(messages::kAdded);
@@ -96,7 +112,7 @@ void TShelvoMain::btEditOkClick()
         lstOk->SetCells(1, row, Trim(edISBN->Text()));
         lstOk->SetCells(2, row, Trim(edBookName->Text()));
         lstOk->SetCells(3, row, Trim(edPublish->Text()));
-        lstOk->SetCells(4, row, bookdata::PadPrice(bookdata::FormatFixed2(price)));
+        lstOk->SetCells(4, row, bookdata::PadPrice(bookdata::FormatFixed2(*price)));
         lstOk->SetCells(5, row, bookdata::PadCount(bookdata::IntToStr(copies)));
         platform::Dialogs().Notice(messages::kModified);
     }

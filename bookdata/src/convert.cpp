@@ -113,7 +113,6 @@ long double StrToFloat(std::string_view text)
         if (!exponent) BadFloat(text);
     }
     if (k != s.size()) BadFloat(text);
-    if (normal == "." || normal == "+." || normal == "-.") normal.insert(normal.size() - 1, "0");
 
     const long double v = CLocaleStrtold(normal);
     if (std::isinf(v)) BadFloat(text);
@@ -146,7 +145,7 @@ std::string FormatFixed2(long double value)
         const int idx = exponent - pos;
         frac += idx >= 0 && idx < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(idx)] : '0';
     }
-    if (whole.empty()) whole = "0";  // below 1: the first digit is a decimal
+    if (whole.empty()) whole.push_back('0');  // below 1: the first digit is a decimal
     const bool roundUp = frac[2] >= '5';
     frac.resize(2);
     std::string number = whole + frac;
@@ -162,9 +161,10 @@ std::string FormatFixed2(long double value)
         }
         if (i < 0) number.insert(number.begin(), '1');
     }
-    number.insert(number.size() - 2, ".");
-    const bool zero = number.find_first_not_of("0.") == std::string::npos;
-    return (value < 0 && !zero) ? "-" + number : number;
+    const bool zero = number.find_first_not_of('0') == std::string::npos;
+    std::string text = (value < 0 && !zero) ? "-" : "";
+    text.append(number, 0, number.size() - 2).append(1, '.').append(number, number.size() - 2, 2);
+    return text;
 }
 
 std::string TodayText()

@@ -68,7 +68,9 @@ std::string ErrorBoxCaption(const std::string& executablePath)
     const auto slash = executablePath.find_last_of("/\\");
     std::string name = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
     name = name.substr(0, name.find('.'));
-    for (std::size_t i = 1; i < name.size(); ++i) {
+    const bool wideFirst = !name.empty() && static_cast<unsigned char>(name[0]) >= 0x81 &&
+                           static_cast<unsigned char>(name[0]) <= 0xfe;
+    for (std::size_t i = wideFirst ? 2 : 1; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c >= 0x81 && c <= 0xfe && i + 1 < name.size()) {
             ++i;  // a double-byte character has no case

@@ -112,13 +112,18 @@ std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::
         row[1] = filter == SelectionFilter::Name ? std::string(*isbn) : Trim(*isbn);
         row[2] = std::string(*title);
         // A short record, lacking its fourth or fifth separator, keeps the
-        // cells it has and leaves the rest empty.
+        // fields it has, the text after its last separator included, and
+        // leaves the rest empty.
         if (const auto publisher = NextField(rest)) {
             row[3] = std::string(*publisher);
             if (const auto price = NextField(rest)) {
                 row[4] = PadPrice(*price);
                 row[5] = PadCount(rest);
+            } else {
+                row[4] = PadPrice(rest);
             }
+        } else {
+            row[3] = std::string(rest);
         }
         onRow(row);
         ++listed;

@@ -1,5 +1,7 @@
 #include "bookdata/selection_update.h"
 
+#include <cmath>
+
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
@@ -8,11 +10,24 @@
 
 namespace bookdata {
 
+namespace {
+
+// True when the text's last character is a lead byte without its second
+// byte: it would take the first byte of the separator after it.
+bool EndsInsideACharacter(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    return i > text.size();
+}
+
+}  // namespace
+
 bool IsStorableText(std::string_view text)
 {
     const std::string_view t = TrimView(text);
-    return t.find(kSeparator) == std::string_view::npos && t.find_first_of("\r\n") == std::string_view::npos &&
-           (t.empty() || t.back() != '^');
+    return t.find(kSeparator) == std::string_view::npos && t.find_first_of("\r\n\x1a") == std::string_view::npos &&
+           (t.empty() || t.back() != '^') && !EndsInsideACharacter(t);
 }
 
 namespace {
@@ -22,7 +37,7 @@ void RequireStorable(std::string_view text, const char* what)
     if (!IsStorableText(text))
         throw UnstorableTextError(
             std::string("The ") + what +
-            " cannot be stored: it contains ^^, a carriage return or a line feed, or ends with ^");
+            " cannot be stored: it contains ^^, a line break or Ctrl-Z, or ends with ^ or half a character");
 }
 
 // The bytes before the first separator (all of a line without one) are no
@@ -71,6 +86,9 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
     RequireStorable(trimmedIsbn, "book number");
     RequireStorable(trimmedTitle, "title");
     RequireStorable(trimmedPublisher, "publisher");
+    // A price beyond the range of a double would be written as INF, which
+    // no reader of the store takes back.
+    if (!std::isfinite(price)) throw ConvertError("'" + FormatFixed2(price) + "' is not a valid floating point value");
 
     std::int32_t counter = 0;
     {

@@ -1,5 +1,7 @@
 #include "bookdata/textfile.h"
 
+#include "bookdata/errors.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -58,6 +60,16 @@ std::string TextReader::ReadLine()
 
 TextWriter::TextWriter(const std::string& path) : file_(path) { pending_.reserve(kWriteBuffer); }
 
+TextWriter::~TextWriter()
+{
+    if (closed_) return;
+    try {
+        Flush();
+    } catch (const IoError&) {
+        // Already failing: the first error is the one reported.
+    }
+}
+
 void TextWriter::WriteLine(std::string_view text)
 {
     pending_.append(text);
@@ -73,12 +85,14 @@ void TextWriter::Flush()
 
 void TextWriter::Close()
 {
+    closed_ = true;
     Flush();
     file_.Close();
 }
 
 void TextWriter::SyncAndClose()
 {
+    closed_ = true;
     Flush();
     file_.Sync();
     file_.Close();

@@ -57,4 +57,5 @@ TEST(ErrorBox, CaptionFromTheExecutableName)
     EXPECT_EQ(ErrorBoxCaption("/x/my.tool.exe"), "my");
     EXPECT_EQ(ErrorBoxCaption("BookFair"), "Bookfair");
     EXPECT_EQ(ErrorBoxCaption("/a.b/Prog"), "Prog");
+    EXPECT_EQ(ErrorBoxCaption("/x/\xb0" "AB"), "\xb0" "Ab");  // the first character is two bytes
 }

@@ -187,8 +187,8 @@ TEST_F(ListSelectionTest, ShortAndLongRecordsKeepTheirFields)
           "3^^isbn^^Title^^Pub^^3.00^^4^^extra\r\n");
     const auto all = List(path, SelectionFilter::All, "");
     ASSERT_EQ(all.count, 3u);
-    EXPECT_EQ(all.rows[0], (SelectionRow{"1", "isbn", "Title", "", "", ""}));
-    EXPECT_EQ(all.rows[1], (SelectionRow{"2", "isbn", "Title", "Pub", "", ""}));
+    EXPECT_EQ(all.rows[0], (SelectionRow{"1", "isbn", "Title", "Pub", "", ""}));
+    EXPECT_EQ(all.rows[1], (SelectionRow{"2", "isbn", "Title", "Pub", " 2.00", ""}));
     EXPECT_EQ(all.rows[2], (SelectionRow{"3", "isbn", "Title", "Pub", " 3.00", "4^^extra"}));
 }
 

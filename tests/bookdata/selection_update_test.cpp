@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <vector>
 
@@ -207,6 +209,12 @@ TEST_F(SelectionUpdateTest, MalformedLineLeavesTheStoreUnchanged)
         }
         EXPECT_TRUE(ReadBytes(store) == c.store) << "the store was changed";
     }
+    // The scratch copy holds what was written before the bad line.
+    Store(head + "\r\n");
+    EXPECT_THROW(DeleteSelectionEntry(store, tmp, 2), ConvertError);
+    std::vector<std::string> kept = many;
+    kept.erase(kept.begin() + 2);
+    EXPECT_TRUE(ReadBytes(tmp) == Lines(kept));
 }
 
 TEST_F(SelectionUpdateTest, FileErrorsLeaveTheStoreUnchanged)
@@ -268,6 +276,8 @@ TEST_F(SelectionUpdateTest, RefusesTextsThatWouldBreakTheRecord)
         {"978^ ", "T", "P"},              // ends with "^" once trimmed
         {"9787111111111", "\x81^", "P"},  // 乛: a character whose second byte is "^"
         {"9787111111111", "\x81^^", "P"},
+        {"9787111111111", "a\x1a" "b", "P"},  // Ctrl-Z ends a text file
+        {"9787111111111", "T", "abc\xb0"},    // half a character
     };
     Store("1\r\n");
     for (const Case& c : refused) {
@@ -282,8 +292,12 @@ TEST_F(SelectionUpdateTest, RefusesTextsThatWouldBreakTheRecord)
         ADD_FAILURE() << "no error";
     } catch (const UnstorableTextError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "The title cannot be stored: it contains ^^, a carriage return or a line feed, or ends with ^");
+                  "The title cannot be stored: it contains ^^, a line break or Ctrl-Z, or ends with ^ or half a "
+                  "character");
     }
+    // A price too large for a double would be written as INF.
+    EXPECT_THROW(SaveSelectionEntry(store, tmp, "a", "b", "c", HUGE_VAL, 1, kNewEntry), ConvertError);
+    EXPECT_EQ(ReadBytes(store), "1\r\n");
 
     // Near misses are stored as they are, and the store can still be totalled.
     SaveSelectionEntry(store, tmp, "^978", "a^b \x81^x", "^P\r\n", 1, 2, kNewEntry);
@@ -332,6 +346,7 @@ TEST(IsStorableText, RefusesWhatWouldBreakARecord)
         {"", true},           {"  ", true},          {"9787111111111", true}, {"a^b", true},
         {" x^ ", false},      {"a^^b", false},       {"a\nb", false},         {"a\rb", false},
         {"\x81^", false},     {"a\r\n", true},       {"^", false},            {"\xd6\xd0^x", true},
+        {"a\x1a" "b", false}, {"abc\xb0", false},    {"\xb0\xa1", true},      {"\xb0\xa1\xb0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(bookdata::IsStorableText(c.text), c.storable) << c.text;
 }

@@ -78,6 +78,7 @@ TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
     const Case cases[] = {
         {" ", "  ", "1", "1", "ISBN号和题名不能全部为空！", "edISBN"},
         {"1", "", "1,5", "1", "单价有错！", "edPrice"},
+        {"1", "", "1e400", "1", "单价有错！", "edPrice"},  // too large for a double
         {"1", "", " 2 ", "x", "需购册数有错！", "edNum"},  // blanks around a price are allowed ...
         {"1", "", "2", " 3 ", "需购册数有错！", "edNum"},   // ... but not after the copies
         {"1", "T^^x", "2", "3", "ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！", "edBookName"},

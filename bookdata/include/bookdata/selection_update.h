@@ -11,8 +11,9 @@
 namespace bookdata {
 
 // False for a book number, title or publisher whose trimmed text would
-// break its record: it holds "^^", CR or LF, or ends with "^" (which would
-// join the separator after it one byte early).
+// break its record: it holds "^^", CR, LF or Ctrl-Z (which ends a text
+// file), or ends with "^" or with a lone lead byte (either would join the
+// separator after it one byte early).
 bool IsStorableText(std::string_view text);
 
 // Record number that matches no record: SaveSelectionEntry adds.

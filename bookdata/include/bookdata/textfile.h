@@ -34,6 +34,11 @@ private:
 class TextWriter {
 public:
     explicit TextWriter(const std::string& path);
+    // Writes out what is still buffered when the writer is left without
+    // Close (an error on the way), so the file holds every line written.
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
 
     // Writes the bytes unchanged, then CR LF.
     void WriteLine(std::string_view text);
@@ -49,6 +54,7 @@ private:
 
     OutFile file_;
     std::string pending_;
+    bool closed_ = false;
 };
 
 }  // namespace bookdata
