@@ -48,7 +48,7 @@ Listing ListStore(const std::string& path, SelectionFilter filter, std::string_v
 
 // Lines of 10 bytes or more with a separator; the number converts before the
 // filter; the three first separators are needed; a short record keeps the
-// cells it has.
+// fields it has, the text after its last separator included.
 Listing ReferenceListing(const std::vector<std::string>& lines, SelectionFilter filter, std::string_view key)
 {
     Listing listing;
@@ -71,7 +71,8 @@ Listing ReferenceListing(const std::vector<std::string>& lines, SelectionFilter 
         row[0] = std::to_string(*number);
         row[1] = filter == SelectionFilter::Name ? std::string(isbn) : fuzz::TrimControls(isbn);
         row[2] = title;
-        if (fields.size() >= 5) row[3] = fields[3];
+        row[3] = fields[3];
+        if (fields.size() == 5) row[4] = fuzz::PaddedPrice(fields[4]);
         if (fields.size() >= 6) {
             row[4] = fuzz::PaddedPrice(fields[4]);
             row[5] = fuzz::PaddedCount(fuzz::FromField(line, fields, 5));

@@ -28,7 +28,14 @@ void EditBox::SetText(const std::string& bytes) { setText(FromGbk(bytes)); }
 void EditBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason) selectAll();
+    // Focus coming back from a menu or another window keeps the selection.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: selectAll(); break;
+    default: break;
+    }
 }
 
 void EditBox::focusOutEvent(QFocusEvent* event)

@@ -16,8 +16,10 @@ void SetFocus(QWidget* control);
 // True when `control` could take the focus now.
 bool CanFocus(const QWidget* control);
 
-// An edit box that selects its whole text when it gets the focus other than
-// by a mouse click, and tells when the focus leaves it for another control.
+// An edit box that selects its whole text when it gets the focus by the
+// keyboard or a command (not by a mouse click, nor when its window or a menu
+// gives the focus back), and tells when the focus leaves it for another
+// control.
 class EditBox : public QLineEdit {
     Q_OBJECT
 public:

@@ -124,12 +124,20 @@ StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setFixedHeight(18);
     horizontalHeader()->setSectionsMovable(true);
+    // Pressing a heading starts a column move; it must not select the
+    // column, which would move the current row.
+    horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
     setItemDelegate(new CellDelegate(this));
     setCurrentIndex(model_->index(0, 1 < columns ? 1 : 0));
+}
+
+void StringGrid::keyboardSearch(const QString&)
+{
+    // Typed characters (a scanner in the wrong box) never move the current row.
 }
 
 void StringGrid::SetRowCount(int count)

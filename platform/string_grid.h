@@ -54,6 +54,8 @@ public:
     void SetColWidth(int column, int width);
     int ColWidth(int column) const;
 
+    void keyboardSearch(const QString& search) override;
+
 private:
     void KeepCurrentRow(int row);
 

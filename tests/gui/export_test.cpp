@@ -8,8 +8,10 @@ TEST_F(ExportTest, RefusedWhenNothingIsSelected)
 {
     Open();
     window->btFile->click();
-    EXPECT_EQ(Boxes(), (std::vector{Notice("没有选购任何图书！")}));
-    EXPECT_TRUE(dialogs.shown().empty());
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);  // the notice only: no save dialog
+    EXPECT_EQ(shown[0].kind, Kind::Notice);
+    EXPECT_EQ(shown[0].text, QString::fromUtf8("没有选购任何图书！"));
 }
 
 TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)

@@ -77,10 +77,16 @@ TEST_F(KeyboardTest, FunctionKeysWaitForAHoldingsFileAndTheEntryPanel)
     EXPECT_EQ(Focused(), window->edBookId);
     Key(Qt::Key_F2, Qt::ControlModifier);  // modifiers are not looked at
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));
+    window->edBookId->setText("123");
+    Key(Qt::Key_F7);  // the panel is hidden: no cancel, the box keeps its text
+    Key(Qt::Key_F8);
+    EXPECT_EQ(window->edBookId->text(), "123");
+    EXPECT_TRUE(Boxes().empty());
     Key(Qt::Key_F9);
     EXPECT_FALSE(window->grpInput->isHidden());
     Key(Qt::Key_F7);
     EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(window->edBookId->text(), "");  // cancel empties the book number box
     EXPECT_EQ(Store(), "1\r\n");
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
 #include <QTest>
 
 #include "platform/controls.h"
@@ -70,6 +72,11 @@ TEST(EditBox, SelectsItsTextUnlessFocusedByTheMouse)
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(QApplication::focusWidget(), second);
     EXPECT_TRUE(second->selectedText().isEmpty());
+    // Focus given back by a closing menu keeps the caret where it was.
+    second->setCursorPosition(4);
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(second, &back);
+    EXPECT_TRUE(second->selectedText().isEmpty());
 }
 
 TEST(StringGrid, RowsCellsAndCurrentRow)
@@ -90,6 +97,22 @@ TEST(StringGrid, RowsCellsAndCurrentRow)
     EXPECT_EQ(grid.Cells(1, 2), "");
     grid.SetRowCount(0);  // never below the heading row and one row
     EXPECT_EQ(grid.RowCount(), 2);
+    // Pressing a heading (to move a column) leaves the current row alone.
+    grid.PutRows(1, {{"1"}, {"2"}, {"3"}});
+    grid.show();
+    grid.SetRow(3);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(grid.Row(), 3);
+    grid.keyboardSearch("1");
+    EXPECT_EQ(grid.Row(), 3);
+    // ... and columns can still be dragged to another place.
+    QWidget* heading = grid.horizontalHeader()->viewport();
+    const int x1 = grid.columnViewportPosition(1) + 5, x2 = grid.columnViewportPosition(2) + grid.columnWidth(2) - 3;
+    QTest::mousePress(heading, Qt::LeftButton, {}, QPoint(x1, 5));
+    for (int x = x1; x <= x2; x += 5) QTest::mouseMove(heading, QPoint(x, 5));
+    QTest::mouseRelease(heading, Qt::LeftButton, {}, QPoint(x2, 5));
+    EXPECT_EQ(grid.horizontalHeader()->visualIndex(1), 2);
+    EXPECT_EQ(grid.Row(), 3);
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(grid.tabKeyNavigation());
 }
