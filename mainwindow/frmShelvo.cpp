@@ -107,31 +107,39 @@ void TShelvoMain::GetSum()
     lbSum->SetCaption(totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText);
 }
 
-void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
+std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan& scan)
 {
     palWait->show();
     palWait->Refresh();
-    std::vector<std::vector<std::string>> rows;
-    // However the listing ends, the rows found so far go into the grid and
-    // the waiting notice goes away.
+    GridRows rows;
+    bool opened = false;
+    // However the scan ends, the rows found so far go into the grid (reset
+    // only once the file is open) and the waiting notice goes away.
     struct Finish {
-        TShelvoMain* window;
-        std::vector<std::vector<std::string>>& rows;
-        bool opened = false;
+        platform::StringGrid* grid;
+        platform::Panel* wait;
+        const GridRows& rows;
+        const bool& opened;
         ~Finish()
         {
-            if (opened) window->lstOk->PutRows(1, rows);
-            window->palWait->hide();
+            wait->hide();
+            if (opened) grid->PutRows(1, rows);
         }
-    } finish{this, rows};
-    const std::size_t listed = bookdata::ListSelection(
-        appState.SelBookFile, filter, key,
-        [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); },
-        [&finish, this] {
-            finish.opened = true;
-            lstOk->SetRowCount(2);
-            for (int c = 0; c < lstOk->ColCount(); ++c) lstOk->SetCells(c, 1, "");
-        });
+    } finish{grid, palWait, rows, opened};
+    return scan(rows, [&] {
+        opened = true;
+        grid->SetRowCount(2);
+        for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, 1, "");
+    });
+}
+
+void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
+{
+    const std::size_t listed = ListIntoGrid(lstOk, [&](GridRows& rows, const std::function<void()>& opened) {
+        return bookdata::ListSelection(
+            appState.SelBookFile, filter, key,
+            [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); }, opened);
+    });
     if (filter != bookdata::SelectionFilter::All) palMess2->setVisible(listed == 0);
 }
 

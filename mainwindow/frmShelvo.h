@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,12 @@ private:
     std::vector<QWidget*> TabCycle() const;
     bool MoveFocus(bool forward);
     void ConnectHandlers();
+    using GridRows = std::vector<std::vector<std::string>>;
+    // A scan that collects rows and calls its second argument once its file
+    // is open; returns how many rows it found.
+    using GridScan = std::function<std::size_t(GridRows&, const std::function<void()>&)>;
+    // Runs `scan` under the waiting notice and puts its rows into `grid`.
+    std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan);
     void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
     void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
     void ClearSearchBoxAfterEntry();

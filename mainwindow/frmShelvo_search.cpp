@@ -75,34 +75,16 @@ void TShelvoMain::btNameClick()
 void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box)
 {
     const std::string key = bookdata::Trim(box->Text());
-    palWait->show();
-    palWait->Refresh();
-    std::vector<std::vector<std::string>> rows;
-    std::size_t found = 0;
-    {
-        // However the scan ends, the rows found so far go into the grid and
-        // the waiting notice goes away.
-        struct Finish {
-            TShelvoMain* window;
-            std::vector<std::vector<std::string>>& rows;
-            bool opened = false;
-            ~Finish()
-            {
-                window->palWait->hide();
-                if (opened) window->lstDetail->PutRows(1, rows);
-            }
-        } finish{this, rows};
+    const std::size_t found = ListIntoGrid(lstDetail, [&](GridRows& rows, const std::function<void()>& opened) {
         {
-            // The grid is reset only once the file is open.
+            // The grid is reset only once the file is known to open.
             bookdata::InFile probe(bookdata::Trim(appState.DataFileName));
         }
-        finish.opened = true;
-        lstDetail->SetRowCount(2);
-        for (int c = 0; c < lstDetail->ColCount(); ++c) lstDetail->SetCells(c, 1, "");
-        found = bookdata::LookupHoldings(appState.DataFileName, search, key, [&rows](const bookdata::HoldingsRow& row) {
+        opened();
+        return bookdata::LookupHoldings(appState.DataFileName, search, key, [&rows](const bookdata::HoldingsRow& row) {
             rows.emplace_back(row.begin(), row.end());
         });
-    }
+    });
     palMess1->setVisible(found == 0);
     box->selectAll();
     platform::SetFocus(box);
