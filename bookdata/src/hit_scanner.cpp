@@ -1,11 +1,10 @@
 #include "bookdata/hit_scanner.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #define BOOKDATA_X86 1
 #endif
 
@@ -35,11 +34,7 @@ bool HitScanner::IsNeedleAt(const char* p) const
 HitScanner::Hit HitScanner::Next(const char* begin, const char* end) const
 {
 #if defined(BOOKDATA_X86)
-    static const bool hasAvx512 = __builtin_cpu_supports("avx512bw");
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (width_ == Width::Widest && hasAvx512) return NextAvx512(begin, end);
-    if ((width_ == Width::Widest || width_ == Width::ThirtyTwo) && hasAvx2) return NextAvx2(begin, end);
-    if (width_ != Width::One) return NextSse2(begin, end);
+    if (width_ == Width::Sixteen) return NextSse2(begin, end);
 #endif
     return NextScalar(begin, end);
 }
@@ -86,63 +81,6 @@ HitScanner::Hit HitScanner::NextSse2(const char* p, const char* end) const
         }
     }
     return NextScalar(p, end);
-}
-
-__attribute__((target("avx2"))) HitScanner::Hit HitScanner::NextAvx2(const char* p, const char* end) const
-{
-    const std::size_t n = needle_.size();
-    const std::size_t lastOffset = n > 0 ? n - 1 : 0;
-    const __m256i firsts = _mm256_set1_epi8(n > 0 ? needle_.front() : 0);
-    const __m256i lasts = _mm256_set1_epi8(n > 0 ? needle_.back() : 0);
-    const __m256i crs = _mm256_set1_epi8(kCr);
-    const __m256i lfs = _mm256_set1_epi8(kLf);
-    const __m256i ctrlZs = _mm256_set1_epi8(kCtrlZ);
-    const unsigned useCandidates = n > 0 ? 0xffffffffu : 0u;
-    for (; BlockFits(p, end, 32, n); p += 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i atLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lastOffset));
-        const __m256i candidates = _mm256_and_si256(_mm256_cmpeq_epi8(here, firsts), _mm256_cmpeq_epi8(atLast, lasts));
-        const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lfs), _mm256_cmpeq_epi8(here, crs));
-        const __m256i special = _mm256_or_si256(loneCr, _mm256_cmpeq_epi8(here, ctrlZs));
-        const unsigned candidateBits = static_cast<unsigned>(_mm256_movemask_epi8(candidates)) & useCandidates;
-        const unsigned specialBits = static_cast<unsigned>(_mm256_movemask_epi8(special));
-        for (unsigned events = candidateBits | specialBits; events != 0; events &= events - 1) {
-            const unsigned bit = events & (0u - events);
-            const char* at = p + __builtin_ctz(events);
-            if (specialBits & bit) return {at, true};
-            if (IsNeedleAt(at)) return {at, false};
-        }
-    }
-    return NextScalar(p, end);
-}
-
-__attribute__((target("avx512f,avx512bw"))) HitScanner::Hit HitScanner::NextAvx512(const char* p, const char* end) const
-{
-    const std::size_t n = needle_.size();
-    const std::size_t lastOffset = n > 0 ? n - 1 : 0;
-    const __m512i firsts = _mm512_set1_epi8(n > 0 ? needle_.front() : 0);
-    const __m512i lasts = _mm512_set1_epi8(n > 0 ? needle_.back() : 0);
-    const __m512i crs = _mm512_set1_epi8(kCr);
-    const __m512i lfs = _mm512_set1_epi8(kLf);
-    const __m512i ctrlZs = _mm512_set1_epi8(kCtrlZ);
-    const std::uint64_t useCandidates = n > 0 ? ~std::uint64_t{0} : 0;
-    for (; BlockFits(p, end, 64, n); p += 64) {
-        const __m512i here = _mm512_loadu_si512(p);
-        const __m512i next = _mm512_loadu_si512(p + 1);
-        const __m512i atLast = _mm512_loadu_si512(p + lastOffset);
-        const std::uint64_t candidateBits =
-            _mm512_cmpeq_epi8_mask(here, firsts) & _mm512_cmpeq_epi8_mask(atLast, lasts) & useCandidates;
-        const std::uint64_t specialBits = (_mm512_cmpeq_epi8_mask(here, crs) & ~_mm512_cmpeq_epi8_mask(next, lfs)) |
-                                          _mm512_cmpeq_epi8_mask(here, ctrlZs);
-        for (std::uint64_t events = candidateBits | specialBits; events != 0; events &= events - 1) {
-            const std::uint64_t bit = events & (0 - events);
-            const char* at = p + __builtin_ctzll(events);
-            if (specialBits & bit) return {at, true};
-            if (IsNeedleAt(at)) return {at, false};
-        }
-    }
-    return NextAvx2(p, end);
 }
 
 #endif

@@ -390,8 +390,7 @@ TEST(HitScanner, FindsWhatTestingEveryByteFinds)
                 expected.emplace_back(p - begin, false);
             }
         }
-        for (const auto width : {HitScanner::Width::Widest, HitScanner::Width::ThirtyTwo, HitScanner::Width::Sixteen,
-                                 HitScanner::Width::One}) {
+        for (const auto width : {HitScanner::Width::Sixteen, HitScanner::Width::One}) {
             const HitScanner scanner(needle, width);
             std::vector<std::pair<std::size_t, bool>> found;
             for (const char* from = begin;;) {

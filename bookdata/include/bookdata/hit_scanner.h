@@ -19,20 +19,18 @@ public:
         bool special;
     };
 
-    // How many bytes are tested at a time: as many as the processor allows,
-    // 32 (or fewer), 16, or one; the results are the same.
-    enum class Width { Widest, ThirtyTwo, Sixteen, One };
+    // How many bytes are tested at a time (16 where the processor has SSE2);
+    // the results are the same.
+    enum class Width { Sixteen, One };
 
-    explicit HitScanner(std::string_view needle, Width width = Width::Widest);
+    explicit HitScanner(std::string_view needle, Width width = Width::Sixteen);
 
     Hit Next(const char* begin, const char* end) const;
 
 private:
     // Candidates are the places where the needle's first and last bytes both
     // occur, tested many at a time; only those are compared in full.
-    Hit NextAvx512(const char* begin, const char* end) const;
     Hit NextSse2(const char* begin, const char* end) const;
-    Hit NextAvx2(const char* begin, const char* end) const;
     Hit NextScalar(const char* begin, const char* end) const;
     bool IsNeedleAt(const char* p) const;
 
