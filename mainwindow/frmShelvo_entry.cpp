@@ -1,6 +1,5 @@
 // The entry panel and the commands on the selection: add, modify, confirm,
 // cancel, delete and the purchase-list export.
-#include <QFile>
 #include <cmath>
 #include <optional>
 
@@ -163,6 +162,6 @@ void TShelvoMain::btFileClick()
     if (!dlgSave.Execute()) return;
     // The store itself, not its scratch copy, is what the user selected.
     bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,
-                              QFile::encodeName(dlgSave.FileName).toStdString(), lbSum->Caption(),
+                              dlgSave.NativeFileName(), lbSum->Caption(),
                               bookdata::TodayText());
 }

@@ -1,6 +1,4 @@
 // Choosing the holdings file and the two searches.
-#include <QFile>
-
 #include "bookdata/appstate.h"
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
@@ -13,17 +11,11 @@
 
 using bookdata::appState;
 
-namespace {
-
-// Paths are kept in the file system's own encoding.
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-}  // namespace
-
 void TShelvoMain::btSelectClick()
 {
     if (!dlgOpen.Execute()) return;
-    const std::string path = NativePath(dlgOpen.FileName);
+    // Paths are kept in the file system's own encoding.
+    const std::string path = dlgOpen.NativeFileName();
     if (path.empty()) return;
     // A rejected file leaves the holdings file in use as it was.
     if (!bookdata::IsHoldingsFile(path)) {

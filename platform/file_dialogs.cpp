@@ -1,11 +1,14 @@
 #include "platform/file_dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
 
 namespace platform {
+
+std::string FileDialog::NativeFileName() const { return QFile::encodeName(FileName).toStdString(); }
 
 bool FileDialog::Finish(const std::optional<QString>& chosen)
 {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -14,6 +15,9 @@ public:
     QString Filter;
     QString DefaultExt;
     QString FileName;
+
+    // FileName in the file system's own encoding, as the file calls take it.
+    std::string NativeFileName() const;
 
 protected:
     bool Finish(const std::optional<QString>& chosen);
