@@ -79,15 +79,6 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void CopyFile(const std::string& from, const std::string& to)
-{
-    InFile in(from);
-    OutFile out(to);
-    std::vector<char> buffer(1 << 16);
-    while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
-    out.Close();
-}
-
 std::string ReplacementPath(const std::string& target) { return target + ".new"; }
 
 namespace {

@@ -162,15 +162,15 @@ TEST(Files, ExistsIsFalseForFolders)
     EXPECT_FALSE(FileExists(dir.path().string()));
 }
 
-TEST(Files, CopyReplacesTheTargetWhole)
+TEST(Files, ReplacementCopiesFilesLongerThanItsBuffer)
 {
     TempDir dir;
     std::string big(300000, 'q');
     big += "\r\n\x1a tail";
     WriteBytes(dir.File("from"), big);
     WriteBytes(dir.File("to"), std::string(500000, 'z'));
-    CopyFile(dir.File("from"), dir.File("to"));
+    ReplaceFileAtomically(dir.File("from"), dir.File("to"));
     EXPECT_EQ(ReadBytes(dir.File("to")), big);
-    EXPECT_THROW(CopyFile(dir.File("missing"), dir.File("to")), IoError);
+    EXPECT_THROW(ReplaceFileAtomically(dir.File("missing"), dir.File("to")), IoError);
     EXPECT_EQ(ReadBytes(dir.File("to")), big);  // a failed open touches nothing
 }

@@ -44,9 +44,6 @@ private:
 // True for an existing file, false for a missing one and for a folder.
 bool FileExists(const std::string& path);
 
-// Copies the whole of `from` over `to`, replacing an existing file.
-void CopyFile(const std::string& from, const std::string& to);
-
 // The temporary file that replaces `target`: in target's folder, so that the
 // rename stays on one file system. A leftover from an interrupted
 // replacement is overwritten by the next one.
