@@ -9,7 +9,7 @@ AppState appState;
 std::string ProgramFolder()
 {
     const std::string exe = ExecutablePath();
-    return exe.substr(0, exe.find_last_of('/') + 1);
+    return exe.substr(0, exe.find_last_of(kPathSeparators) + 1);
 }
 
 }  // namespace bookdata

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <locale.h>
 
 #include "bookdata/errors.h"
 
@@ -32,11 +33,14 @@ int HexValue(char c)
     throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
-// strtold in the "C" locale, whatever locale the window toolkit installed.
-long double CLocaleStrtold(const std::string& s)
+// strtold of a number written with ".", whatever locale the window toolkit
+// installed: the "." becomes the separator strtold expects in that locale.
+long double PointStrtold(std::string s)
 {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtold_l(s.c_str(), nullptr, c);
+    const char* const point = std::localeconv()->decimal_point;
+    if (const auto dot = s.find('.'); dot != std::string::npos && point && std::strcmp(point, ".") != 0)
+        s.replace(dot, 1, point);
+    return std::strtold(s.c_str(), nullptr);
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ long double StrToFloat(std::string_view text)
     }
     if (k != s.size()) BadFloat(text);
 
-    const long double v = CLocaleStrtold(normal);
+    const long double v = PointStrtold(normal);
     if (std::isinf(v)) BadFloat(text);
     return v;
 }
@@ -170,8 +174,7 @@ std::string FormatFixed2(long double value)
 std::string TodayText()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
+    const std::tm local = *std::localtime(&now);  // the one thread reads the shared result at once
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return buf;

@@ -1,8 +1,5 @@
 #include "bookdata/errors.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace bookdata {
 
 IoError::IoError(int code) : Error(IoErrorText(code)), code_(code) {}
@@ -19,41 +16,6 @@ std::string IoErrorText(int code)
     case 106: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
     }
-}
-
-namespace {
-
-bool ParentFolderExists(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return true;  // the working folder
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-int IoCodeFromErrno(int err, const std::string& path)
-{
-    switch (err) {
-    case ENOENT: return ParentFolderExists(path) ? 2 : 3;
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return 5;
-    case ENOSPC:
-    case EDQUOT: return 112;
-    default: return err;
-    }
-}
-
-void ThrowIoError(int err, const std::string& path)
-{
-    throw IoError(IoCodeFromErrno(err, path));
 }
 
 std::string ErrorBoxText(const std::string& message)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <filesystem>
 
 #include "bookdata/appstate.h"
 #include "bookdata/file.h"
@@ -23,13 +23,12 @@ TEST(ProgramFolder, IsTheExecutablesFolderWhateverTheWorkingFolder)
 {
     const std::string before = ProgramFolder();
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(before.back(), '/');
+    EXPECT_NE(std::string(kPathSeparators).find(before.back()), std::string::npos);
     EXPECT_TRUE(FileExists(ExecutablePath()));
     EXPECT_EQ(ExecutablePath().rfind(before, 0), 0u);
 
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(::chdir("/"), 0);
+    const auto working = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
     EXPECT_EQ(ProgramFolder(), before);
-    ASSERT_EQ(::chdir(cwd), 0);
+    std::filesystem::current_path(working);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
+#include <cstring>
 
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
@@ -50,6 +52,26 @@ TEST(StrToFloat, KeepsExtendedPrecision)
     // 0.1 in extended precision differs from 0.1 rounded to double.
     EXPECT_NE(StrToFloat("0.1"), static_cast<long double>(0.1));
     EXPECT_EQ(StrToFloat("0.1"), 0.1L);
+}
+
+// The window toolkit may install the user's locale; prices keep their ".".
+TEST(StrToFloat, IgnoresALocaleWithADecimalComma)
+{
+    const char* const names[] = {"de_DE.UTF-8", "German_Germany.1252", "de-DE"};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    bool comma = false;
+    for (const char* name : names)
+        if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            comma = true;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(StrToFloat("1.5"), 1.5L);
+    EXPECT_EQ(StrToFloat("0.1"), 0.1L);
+    EXPECT_EQ(StrToFloat("-2.5e1"), -25.0L);
+    EXPECT_THROW(StrToFloat("1,5"), ConvertError);
+    EXPECT_EQ(FormatFixed2(12.5L), "12.50");
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(StrToFloat, RejectedFormsNameTheWholeText)

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "bookdata/errors.h"
-#include "test_support.h"
 
 using namespace bookdata;
 
@@ -20,22 +17,6 @@ TEST(IoErrorText, KnownNumbersAndTheRest)
         EXPECT_EQ(IoError(c.code).code(), c.code);
         EXPECT_STREQ(IoError(c.code).what(), c.text);
     }
-}
-
-TEST(IoCodeFromErrno, MapsOsErrors)
-{
-    testing_support::TempDir dir;
-    struct Case { int err; std::string path; int code; };
-    const Case cases[] = {
-        {ENOENT, dir.File("missing"), 2},
-        {ENOENT, dir.File("nofolder/missing"), 3},
-        {ENOENT, "relative-missing", 2},
-        {ENOTDIR, dir.File("a/b"), 3},
-        {EMFILE, "", 4},  {ENFILE, "", 4},
-        {EACCES, "", 5},  {EPERM, "", 5},  {EROFS, "", 5},  {EISDIR, "", 5},
-        {ENOSPC, "", 112}, {EIO, "", EIO},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err, c.path), c.code) << c.err << " " << c.path;
 }
 
 TEST(ErrorBox, TextGetsAFullStopAfterBytesAboveIt)

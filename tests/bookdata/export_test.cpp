@@ -14,8 +14,6 @@ using testing_support::WriteBytes;
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
-
 // 总共6种，9册，116.80元
 const std::string kTotals =
     "\xd7\xdc\xb9\xb2"
@@ -28,10 +26,7 @@ const std::string kListTitle = "\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5\xb5\xa5
 // 日期：
 const std::string kDateLabel = "\xc8\xd5\xc6\xda\xa3\xba";
 
-std::string Fixture(const std::string& name)
-{
-    return ReadBytes((kFixtures / name).string());
-}
+std::string FixtureBytes(const std::string& name) { return ReadBytes(testing_support::Fixture(name)); }
 
 }  // namespace
 
@@ -45,7 +40,7 @@ TEST(ExportSelection, WritesBothFormatsByteForByte)
         std::string expected;
     };
     const Case cases[] = {{ExportFormat::Csv, "export_expected.csv"}, {ExportFormat::Html, "export_expected.htm"}};
-    const std::string source = (kFixtures / "export_store.dat").string();
+    const std::string source = testing_support::Fixture("export_store.dat");
     const std::string sourceBytes = ReadBytes(source);
     TempDir dir;
     for (const Case& c : cases) {
@@ -53,7 +48,7 @@ TEST(ExportSelection, WritesBothFormatsByteForByte)
         const std::string output = dir.File("list");
         WriteBytes(output, std::string(5000, 'o'));  // replaced whole
         ExportSelection(c.format, source, output, kTotals, kDate);
-        EXPECT_EQ(ReadBytes(output), Fixture(c.expected));
+        EXPECT_EQ(ReadBytes(output), FixtureBytes(c.expected));
     }
     EXPECT_EQ(ReadBytes(source), sourceBytes);
 }

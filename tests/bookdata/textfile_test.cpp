@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "bookdata/errors.h"
@@ -120,36 +118,6 @@ TEST(TextWriter, ReplacesAnExistingFileAndFailsInAMissingFolder)
         ADD_FAILURE();
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), 3);
-    }
-}
-
-TEST(TextWriter, ReadOnlyTargetIsAccessDenied)
-{
-    TempDir dir;
-    std::string target = dir.File("ro.txt");
-    WriteBytes(target, "x");
-    ::chmod(target.c_str(), 0444);
-    if (::geteuid() == 0) target = "/sys/shelvo-test.txt";  // root writes anywhere but here
-    try {
-        TextWriter writer(target);
-        ADD_FAILURE() << "wrote " << target;
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), 5);
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
-}
-
-TEST(TextWriter, FullDiskIsReportedOnClose)
-{
-    if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    TextWriter writer("/dev/full");
-    writer.WriteLine("x");
-    try {
-        writer.Close();
-        ADD_FAILURE() << "a write to a full disk passed";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), 112);
-        EXPECT_STREQ(e.what(), "I/O error 112");
     }
 }
 

@@ -37,14 +37,6 @@ public:
 // Text of an I/O error number: "File not found", ..., else "I/O error n".
 std::string IoErrorText(int code);
 
-// The error number for an OS error (errno) raised on `path`: a missing file
-// is 2, a missing folder on the way 3, too many open files 4, refused
-// access 5, a full disk 112; anything else keeps its own number.
-int IoCodeFromErrno(int err, const std::string& path);
-
-// Raises the IoError for errno `err` met while working on `path`.
-[[noreturn]] void ThrowIoError(int err, const std::string& path);
-
 // The error box's text: a "." is added when the last byte sorts after ".".
 std::string ErrorBoxText(const std::string& message);
 

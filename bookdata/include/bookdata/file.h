@@ -1,8 +1,11 @@
-// The one place that calls the operating system for files. Every handle is
-// closed by its destructor, also when an exception leaves the caller.
+// The one place that calls the operating system for files, with one
+// implementation per system. Paths are UTF-8 on every system. Every handle is
+// closed by its destructor, also when an exception leaves the caller. While a
+// file is open, other programs may read it but not write it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace bookdata {
@@ -20,7 +23,7 @@ public:
 
 private:
     std::string path_;
-    int fd_;
+    std::intptr_t handle_;
 };
 
 // A file created (or emptied) for writing. Raises IoError on any failure;
@@ -38,20 +41,23 @@ public:
 
 private:
     std::string path_;
-    int fd_;
+    std::intptr_t handle_;
 };
 
 // True for an existing file, false for a missing one and for a folder.
 bool FileExists(const std::string& path);
+
+// Removes a file if it can; reports nothing.
+void RemoveFileQuietly(const std::string& path) noexcept;
 
 // The temporary file that replaces `target`: in target's folder, so that the
 // rename stays on one file system. A leftover from an interrupted
 // replacement is overwritten by the next one.
 std::string ReplacementPath(const std::string& target);
 
-// Renames the written and synced `replacement` over `target`, then syncs the
-// folder, so that after a crash `target` is either the old or the new file.
-// On failure the replacement is removed and IoError is raised.
+// Renames the written and synced `replacement` over `target` so that after a
+// crash `target` is either the old or the new file, and makes the rename
+// durable. On failure the replacement is removed and IoError is raised.
 void CommitReplacement(const std::string& replacement, const std::string& target);
 
 // Replaces `to` by a copy of `from` without ever leaving a partly written
@@ -60,5 +66,18 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to);
 
 // Full path of the running executable.
 std::string ExecutablePath();
+
+// The characters that end a folder name in a path: "/" on POSIX systems;
+// "\", "/" and the drive's ":" on Windows.
+extern const char* const kPathSeparators;
+
+// The error number the error box shows for the system's error `err` (errno,
+// or the Windows error code) met while working on `path`. The numbers are
+// Windows': a missing file is 2, a missing folder on the way 3, too many open
+// files 4, refused access 5, a file another program holds 32, a full disk 112.
+int IoCodeFromSystemError(int err, const std::string& path);
+
+// Raises the IoError for the system's error `err` met on `path`.
+[[noreturn]] void ThrowIoError(int err, const std::string& path);
 
 }  // namespace bookdata

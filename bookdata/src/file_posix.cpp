@@ -1,5 +1,4 @@
-#include "bookdata/file.h"
-
+// The file module on POSIX systems.
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -8,49 +7,71 @@
 #include <vector>
 
 #include "bookdata/errors.h"
+#include "bookdata/file.h"
 
 namespace bookdata {
 
-InFile::InFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+const char* const kPathSeparators = "/";
+
+namespace {
+
+std::string FolderOf(const std::string& path)
 {
-    if (fd_ < 0) ThrowIoError(errno, path_);
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+InFile::InFile(const std::string& path) : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+{
+    if (handle_ < 0) ThrowIoError(errno, path_);
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(Fd(handle_));
+        handle_ = -1;
         ThrowIoError(EISDIR, path_);
     }
 }
 
 InFile::~InFile()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (handle_ >= 0) ::close(Fd(handle_));
 }
 
 std::size_t InFile::Read(char* buffer, std::size_t size)
 {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, size);
+        const ssize_t n = ::read(Fd(handle_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) ThrowIoError(errno, path_);
     }
 }
 
 OutFile::OutFile(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    : path_(path), handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {
-    if (fd_ < 0) ThrowIoError(errno, path_);
+    if (handle_ < 0) ThrowIoError(errno, path_);
 }
 
 OutFile::~OutFile()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (handle_ >= 0) ::close(Fd(handle_));
 }
 
 void OutFile::Write(const char* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(Fd(handle_), data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowIoError(errno, path_);
@@ -62,14 +83,14 @@ void OutFile::Write(const char* data, std::size_t size)
 
 void OutFile::Sync()
 {
-    if (::fsync(fd_) != 0) ThrowIoError(errno, path_);
+    if (::fsync(Fd(handle_)) != 0) ThrowIoError(errno, path_);
 }
 
 void OutFile::Close()
 {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
+    if (handle_ < 0) return;
+    const int fd = Fd(handle_);
+    handle_ = -1;
     if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, path_);
 }
 
@@ -79,16 +100,9 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string ReplacementPath(const std::string& target) { return target + ".new"; }
+void RemoveFileQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Makes a rename in `folder` durable. A file system that cannot sync folders
 // (EINVAL) has nothing more to do.
@@ -114,25 +128,6 @@ void CommitReplacement(const std::string& replacement, const std::string& target
     SyncFolder(FolderOf(target));
 }
 
-void ReplaceFileAtomically(const std::string& from, const std::string& to)
-{
-    const std::string replacement = ReplacementPath(to);
-    {
-        InFile in(from);
-        try {
-            OutFile out(replacement);
-            std::vector<char> buffer(1 << 16);
-            while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
-            out.Sync();
-            out.Close();
-        } catch (...) {
-            ::unlink(replacement.c_str());
-            throw;
-        }
-    }
-    CommitReplacement(replacement, to);
-}
-
 std::string ExecutablePath()
 {
     std::vector<char> buffer(4096);
@@ -141,6 +136,27 @@ std::string ExecutablePath()
         if (n < 0) ThrowIoError(errno, "/proc/self/exe");
         if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
         buffer.resize(buffer.size() * 2);
+    }
+}
+
+int IoCodeFromSystemError(int err, const std::string& path)
+{
+    switch (err) {
+    case ENOENT: {
+        const auto slash = path.find_last_of('/');
+        const bool folderExists = slash == std::string::npos || IsFolder(slash == 0 ? "/" : path.substr(0, slash));
+        return folderExists ? 2 : 3;
+    }
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    default: return err;
     }
 }
 

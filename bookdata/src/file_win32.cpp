@@ -1,0 +1,159 @@
+// The file module on Windows: wide-character calls on UTF-8 paths, binary
+// reads and writes, and the system's own error numbers.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <limits>
+#include <vector>
+
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+
+namespace bookdata {
+
+const char* const kPathSeparators = "\\/:";
+
+namespace {
+
+std::wstring Wide(const std::string& path)
+{
+    if (path.empty()) return {};
+    const int size = static_cast<int>(path.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+    if (n <= 0) ThrowIoError(ERROR_INVALID_NAME, path);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* text, std::size_t length)
+{
+    if (length == 0) return {};
+    const int size = static_cast<int>(length);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, size, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+// Opens `path` sharing it with readers only, so another writer is refused
+// with the sharing error (32) either way round.
+std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition)
+{
+    const HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) ThrowIoError(static_cast<int>(::GetLastError()), path);
+    return reinterpret_cast<std::intptr_t>(h);
+}
+
+constexpr DWORD kLargestTransfer = 1u << 30;
+
+}  // namespace
+
+InFile::InFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
+
+InFile::~InFile()
+{
+    if (handle_ != kClosed) ::CloseHandle(Handle(handle_));
+}
+
+std::size_t InFile::Read(char* buffer, std::size_t size)
+{
+    DWORD n = 0;
+    const DWORD want = size < kLargestTransfer ? static_cast<DWORD>(size) : kLargestTransfer;
+    if (!::ReadFile(Handle(handle_), buffer, want, &n, nullptr)) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) return 0;
+        ThrowIoError(static_cast<int>(err), path_);
+    }
+    return n;
+}
+
+OutFile::OutFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
+
+OutFile::~OutFile()
+{
+    if (handle_ != kClosed) ::CloseHandle(Handle(handle_));
+}
+
+void OutFile::Write(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const DWORD want = size < kLargestTransfer ? static_cast<DWORD>(size) : kLargestTransfer;
+        DWORD n = 0;
+        if (!::WriteFile(Handle(handle_), data, want, &n, nullptr))
+            ThrowIoError(static_cast<int>(::GetLastError()), path_);
+        if (n == 0) ThrowIoError(ERROR_DISK_FULL, path_);
+        data += n;
+        size -= n;
+    }
+}
+
+void OutFile::Sync()
+{
+    if (!::FlushFileBuffers(Handle(handle_))) ThrowIoError(static_cast<int>(::GetLastError()), path_);
+}
+
+void OutFile::Close()
+{
+    if (handle_ == kClosed) return;
+    const HANDLE h = Handle(handle_);
+    handle_ = kClosed;
+    if (!::CloseHandle(h)) ThrowIoError(static_cast<int>(::GetLastError()), path_);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::wstring wide;
+    try {
+        wide = Wide(path);
+    } catch (const IoError&) {
+        return false;
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void RemoveFileQuietly(const std::string& path) noexcept
+{
+    try {
+        ::DeleteFileW(Wide(path).c_str());
+    } catch (...) {
+    }
+}
+
+// MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+void CommitReplacement(const std::string& replacement, const std::string& target)
+{
+    if (!::MoveFileExW(Wide(replacement).c_str(), Wide(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = ::GetLastError();
+        RemoveFileQuietly(replacement);
+        ThrowIoError(static_cast<int>(err), target);
+    }
+}
+
+std::string ExecutablePath()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) ThrowIoError(static_cast<int>(::GetLastError()), "");
+        if (n < buffer.size()) return Utf8(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The numbers are the system's own; only a full disk has two.
+int IoCodeFromSystemError(int err, const std::string&)
+{
+    return err == ERROR_HANDLE_DISK_FULL ? ERROR_DISK_FULL : err;
+}
+
+}  // namespace bookdata

@@ -1,0 +1,169 @@
+// The file module on Windows: the system's error numbers, the share mode
+// that keeps a second writer out, and binary writes.
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/selection_update.h"
+#include "bookdata/textfile.h"
+#include "../test_support.h"
+
+using namespace bookdata;
+using testing_support::PathOf;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+int CodeOf(auto&& action)
+{
+    try {
+        action();
+    } catch (const IoError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+// Another program that holds a file open for writing until it is told to
+// let go (its standard input closes).
+class OtherWriter {
+public:
+    explicit OtherWriter(const std::string& path)
+    {
+        SECURITY_ATTRIBUTES inherit {sizeof inherit, nullptr, TRUE};
+        HANDLE childOut = nullptr, childIn = nullptr;
+        if (!::CreatePipe(&out_, &childOut, &inherit, 0) || !::CreatePipe(&childIn, &in_, &inherit, 0))
+            throw std::runtime_error("no pipe");
+        ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = childIn;
+        startup.hStdOutput = childOut;
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring command = L"\"" + PathOf(ProgramFolder() + "hold_file.exe").wstring() + L"\" \"" +
+                               PathOf(path).wstring() + L"\"";
+        const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                              &startup, &process_);
+        ::CloseHandle(childOut);
+        ::CloseHandle(childIn);
+        if (!started) throw std::runtime_error("hold_file.exe did not start");
+        char reply[8] = {};
+        DWORD n = 0;
+        ::ReadFile(out_, reply, 4, &n, nullptr);
+        held_ = std::string(reply, n) == "held";
+    }
+    ~OtherWriter()
+    {
+        ::CloseHandle(in_);
+        ::WaitForSingleObject(process_.hProcess, 10000);
+        ::CloseHandle(process_.hProcess);
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(out_);
+    }
+    bool held() const { return held_; }
+
+private:
+    HANDLE in_ = nullptr, out_ = nullptr;
+    PROCESS_INFORMATION process_ {};
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST(IoCodeFromSystemError, KeepsTheSystemsNumbers)
+{
+    struct Case { int err; int code; };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, 2}, {ERROR_PATH_NOT_FOUND, 3}, {ERROR_TOO_MANY_OPEN_FILES, 4},
+        {ERROR_ACCESS_DENIED, 5},  {ERROR_SHARING_VIOLATION, 32}, {ERROR_HANDLE_DISK_FULL, 112},
+        {ERROR_DISK_FULL, 112},    {ERROR_INVALID_NAME, 123},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IoCodeFromSystemError(c.err, "x"), c.code) << c.err;
+}
+
+TEST(Files, OthersMayReadAnOpenFileButNotWriteIt)
+{
+    TempDir dir;
+    const std::string path = dir.File("f.txt");
+    WriteBytes(path, "line\r\n");
+    {
+        TextReader reader(path);
+        EXPECT_EQ(TextReader(path).ReadLine(), "line");
+        EXPECT_EQ(CodeOf([&] { TextWriter writer(path); }), 32);
+        EXPECT_EQ(reader.ReadLine(), "line");
+    }
+    {
+        TextWriter writer(path);
+        EXPECT_EQ(CodeOf([&] { TextReader reader(path); }), 32);
+        EXPECT_EQ(CodeOf([&] { TextWriter other(path); }), 32);
+        writer.WriteLine("new");
+        writer.Close();
+    }
+    EXPECT_EQ(ReadBytes(path), "new\r\n");
+}
+
+TEST(Files, ErrorNumbersOfRealFailures)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    EXPECT_EQ(CodeOf([&] { InFile in(dir.File("missing")); }), 2);
+    EXPECT_EQ(CodeOf([&] { InFile in(dir.File("nofolder\\missing")); }), 3);
+    EXPECT_EQ(CodeOf([&] { OutFile out(dir.File("nofolder/new")); }), 3);
+    EXPECT_EQ(CodeOf([&] { InFile in(dir.File("folder")); }), 5);
+    EXPECT_EQ(CodeOf([&] { OutFile out(dir.File("folder")); }), 5);
+    EXPECT_EQ(CodeOf([&] { InFile in(testing_support::Utf8Of(dir.path()) + "\\bad\xff name"); }), ERROR_INVALID_NAME);
+    EXPECT_EQ(IoError(112).what(), std::string("I/O error 112"));
+}
+
+TEST(Files, ProgramFolderEndsWithABackslash)
+{
+    const std::string folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_TRUE(FileExists(folder + "hold_file.exe"));
+}
+
+TEST(SelectionStore, ASaveWhileAnotherProgramWritesTheStoreFailsWithError32)
+{
+    TempDir dir;
+    const std::string path = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    const std::string store = "3\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n";
+    WriteBytes(path, store);
+    {
+        OtherWriter other(path);
+        ASSERT_TRUE(other.held());
+        try {
+            SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
+            ADD_FAILURE() << "saved while another program wrote the store";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), 32);
+            EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 32.");
+        }
+        EXPECT_EQ(CodeOf([&] { DeleteSelectionEntry(path, tmp, 1); }), 32);
+        EXPECT_EQ(ReadBytes(path), store);
+    }
+    SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
+    EXPECT_EQ(ReadBytes(path),
+              "4\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n3^^9787222222222^^B^^Q^^2.50^^2\r\n");
+}
+
+// Wine shows the Linux root as drive Z:, and with it the device that is
+// always full; Windows has no such device.
+TEST(Files, FullDiskIsError112)
+{
+    if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "not under Wine";
+    TextWriter writer("Z:\\dev\\full");
+    writer.WriteLine("x");
+    EXPECT_EQ(CodeOf([&] { writer.Close(); }), 112);
+}
