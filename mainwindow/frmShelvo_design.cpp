@@ -160,7 +160,7 @@ void TShelvoMain::CreateControls()
     palImg->setFrameStyle(QFrame::NoFrame);
     SetBackground(palImg, Qt::white);
     Image1 = Place(new QLabel(palImg), "Image1", 8, 8, 192, 79);
-    Image1->setPixmap(QPixmap(":/shelvo/logo.jpg"));
+    Image1->setPixmap(QPixmap(":/shelvo/logo.png"));
     Image1->setScaledContents(true);
     btViewAll = MakeButton(palSel, "btViewAll", "显示所有选购图书", 0, 48, 105, 24);
 

@@ -162,6 +162,6 @@ void TShelvoMain::btFileClick()
     if (!dlgSave.Execute()) return;
     // The store itself, not its scratch copy, is what the user selected.
     bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,
-                              dlgSave.NativeFileName(), lbSum->Caption(),
+                              dlgSave.Utf8FileName(), lbSum->Caption(),
                               bookdata::TodayText());
 }

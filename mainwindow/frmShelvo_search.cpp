@@ -15,7 +15,7 @@ void TShelvoMain::btSelectClick()
 {
     if (!dlgOpen.Execute()) return;
     // Paths are kept in the file system's own encoding.
-    const std::string path = dlgOpen.NativeFileName();
+    const std::string path = dlgOpen.Utf8FileName();
     if (path.empty()) return;
     // A rejected file leaves the holdings file in use as it was.
     if (!bookdata::IsHoldingsFile(path)) {

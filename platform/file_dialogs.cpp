@@ -1,14 +1,13 @@
 #include "platform/file_dialogs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
 
 namespace platform {
 
-std::string FileDialog::NativeFileName() const { return QFile::encodeName(FileName).toStdString(); }
+std::string FileDialog::Utf8FileName() const { return FileName.toStdString(); }
 
 bool FileDialog::Finish(const std::optional<QString>& chosen)
 {

@@ -16,8 +16,8 @@ public:
     QString DefaultExt;
     QString FileName;
 
-    // FileName in the file system's own encoding, as the file calls take it.
-    std::string NativeFileName() const;
+    // FileName in UTF-8, as the file calls take paths on every system.
+    std::string Utf8FileName() const;
 
 protected:
     bool Finish(const std::optional<QString>& chosen);

@@ -32,3 +32,25 @@ build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
+
+# Where built tools for other systems are kept between runs, outside the checkout.
+CACHE_DIR="${SHELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/shelvo}"
+
+# Wine set up as a Chinese Windows (ANSI code page 936). Wine takes its code
+# page from the Linux locale, which must be compiled, or every file name
+# outside ASCII fails.
+setup_chinese_wine() {
+    ensure_packages wine wine64 locales >&2
+    if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+        localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 >&2
+    fi
+    export WINEPREFIX="$CACHE_DIR/wine" LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$CACHE_DIR"
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+    fi
+}
+
+# The mingw-w64 cross build for 64-bit Windows (POSIX threads).
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest zip xvfb xauth fonts-arphic-uming)

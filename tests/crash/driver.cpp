@@ -1,43 +1,44 @@
-// Starts the saver, kills it with SIGKILL at a random moment, and checks
-// that the store is readable and equals, byte for byte, the store before or
-// after the change it interrupted. The expected stores come from replaying
-// the same changes in a reference folder. argv: the saver's path. The
-// environment may set SHELVO_CRASH_KILLS (default 200) and SHELVO_CRASH_SEED.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Starts the saver, kills it at a random moment, and checks that the store
+// is readable and equals, byte for byte, the store before or after the
+// change it interrupted. The expected stores come from replaying the same
+// changes in a reference folder. Argument: the saver's path. The environment
+// may set SHELVO_CRASH_KILLS and SHELVO_CRASH_SEED.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bookdata/selection.h"
+#include "process.h"
 #include "store_operations.h"
 
 namespace {
 
 std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(crash_test::PathOf(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A fresh folder whose name holds blanks, Chinese characters and characters
+// no code page 936 text can hold, which the saver's arguments must carry.
 std::string MakeFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "shelvo-crash-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
+    std::random_device random;
+    std::filesystem::path folder;
+    do {
+        folder = std::filesystem::temp_directory_path() /
+                 crash_test::PathOf("shelvo crash 图书 한국어 " + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder));
+    return crash_test::Utf8Of(folder);
 }
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
@@ -90,51 +91,17 @@ std::int64_t LastLogged(const std::string& log, std::int64_t fallback)
     return std::stoll(complete.substr(newline == std::string::npos ? 0 : newline + 1));
 }
 
-// Starts the saver and returns once it has started, so that the kill lands
-// among its changes rather than in its start-up.
-pid_t StartSaver(const std::string& saver, const std::string& folder, std::uint64_t seed, std::int64_t done)
-{
-    int ready[2];
-    if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    const std::string seedText = std::to_string(seed), doneText = std::to_string(done);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::dup2(ready[1], STDOUT_FILENO);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ::execl(saver.c_str(), saver.c_str(), folder.c_str(), seedText.c_str(), doneText.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const bool started = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (!started) throw std::runtime_error("the saver did not start");
-    return pid;
-}
-
-void KillAndReap(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
-        throw std::runtime_error("the saver ended by itself with status " + std::to_string(status));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    const std::vector<std::string> arguments = crash_test::Arguments(argc, argv);
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: %s SAVER\n", argv[0]);
         return 2;
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the seed line before any error
-    const auto kills = EnvNumber("SHELVO_CRASH_KILLS", 200);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);  // the seed line before any error
+    const auto kills = EnvNumber("SHELVO_CRASH_KILLS", crash_test::kDefaultKills);
     const auto seed = EnvNumber("SHELVO_CRASH_SEED", std::random_device{}());
     std::printf("seed %llu, %llu kills\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(kills));
@@ -151,14 +118,12 @@ int main(int argc, char** argv)
         const auto started = std::chrono::steady_clock::now();
 
         for (std::uint64_t kill = 1; kill <= kills && failures == 0; ++kill) {
-            std::filesystem::remove(log);
-            const pid_t pid = StartSaver(argv[1], work, seed, done);
+            std::filesystem::remove(crash_test::PathOf(log));
+            crash_test::SaverProcess saver(arguments[1], {work, std::to_string(seed), std::to_string(done)});
             // 0.2 to 5 ms, longer when a busy disk makes changes slower, so
             // that kills land in every step of a change.
             const auto longest = std::max<std::int64_t>(5000, 2 * expected.AverageChange().count());
-            std::this_thread::sleep_for(
-                std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(200, longest)(rng)));
-            KillAndReap(pid);
+            saver.KillAfter(std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(200, longest)(rng)));
 
             const std::int64_t logged = LastLogged(log, done);
             if (logged == done) ++idleKills;
@@ -194,8 +159,8 @@ int main(int argc, char** argv)
         ++failures;
     }
     std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-    std::filesystem::remove_all(reference, ignored);
+    std::filesystem::remove_all(crash_test::PathOf(work), ignored);
+    std::filesystem::remove_all(crash_test::PathOf(reference), ignored);
     std::printf(failures == 0 ? "passed\n" : "FAILED\n");
     return failures == 0 ? 0 : 1;
 }

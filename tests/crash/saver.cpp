@@ -1,16 +1,16 @@
-// Makes store changes one after another until it is killed: argv folder,
-// seed, number of changes already made. Writes "ready" to stdout once
+// Makes store changes one after another until it is killed: arguments
+// folder, seed, number of changes already made. Writes "ready" to stdout once
 // started and appends the number of every completed change to
-// folder/progress. A process kill cannot lose what write() has handed to the
-// kernel, so the log is not synced.
-#include <fcntl.h>
-#include <unistd.h>
-
+// folder/progress. A process kill cannot lose what a flush has handed to the
+// system, so the log is not synced.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "process.h"
 #include "store_operations.h"
 
 namespace {
@@ -19,20 +19,20 @@ constexpr std::int64_t kMaxChangesPerRun = 100000;
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
+    const std::vector<std::string> arguments = crash_test::Arguments(argc, argv);
+    if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: %s FOLDER SEED DONE\n", argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
-    const std::uint64_t seed = std::stoull(argv[2]);
-    const std::int64_t done = std::stoll(argv[3]);
-    const int log = ::open((folder + "/progress").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (log < 0 || ::write(STDOUT_FILENO, "ready\n", 6) != 6) return 2;
+    const std::string& folder = arguments[1];
+    const std::uint64_t seed = std::stoull(arguments[2]);
+    const std::int64_t done = std::stoll(arguments[3]);
+    std::ofstream log(crash_test::PathOf(folder + "/progress"), std::ios::binary | std::ios::app);
+    if (!log || std::fputs("ready\n", stdout) < 0 || std::fflush(stdout) != 0) return 2;
     try {
         for (std::int64_t index = done + 1; index <= done + kMaxChangesPerRun; ++index) {
             crash_test::ApplyChange(folder, seed, index);
-            const std::string entry = std::to_string(index) + "\n";
-            if (::write(log, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size())) return 2;
+            if (!(log << index << '\n').flush()) return 2;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "saver: %s\n", e.what());

@@ -26,7 +26,7 @@ TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)
     EXPECT_EQ(shown[0].request.initialDir, ".");
     EXPECT_EQ(shown[0].request.defaultExt, "csv");
     EXPECT_EQ(shown[0].request.filter, QString::fromUtf8("逗号分隔文件(*.csv)|*.csv"));
-    EXPECT_TRUE(QDir(QString::fromStdString(dir.path().string())).entryList({"*.csv"}).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(testing_support::Utf8Of(dir.path()))).entryList({"*.csv"}).isEmpty());
 
     std::filesystem::create_directories(dir.path() / "out");
     dialogs.ChooseFile(QString::fromStdString(dir.File("out/list")));  // no extension typed
@@ -36,7 +36,8 @@ TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)
     EXPECT_EQ(testing_support::ReadBytes(dir.File("out/list.csv")),
               Gbk(QString::fromUtf8("选购图书清单  日期：")) + date + "\r\n" + Gbk(QString::fromUtf8("序号,ISBN,题名,出版社,单价,册数")) +
                   "\r\n1,9787111111111,\"T, <b>\",P,35.00,2\r\n" + totals + "\r\n");
-    EXPECT_EQ(QDir::currentPath().toStdString(), (dir.path() / "out").string());
+    EXPECT_TRUE(std::filesystem::equivalent(testing_support::PathOf(QDir::currentPath().toStdString()),
+                                            dir.path() / "out"));
 
     window->rbHTML->setChecked(true);
     dialogs.ChooseFile(QString::fromStdString(dir.File("out/page")));

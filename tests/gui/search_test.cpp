@@ -24,7 +24,8 @@ TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
         EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(Focused(), window->edBookId);
     // The open dialog moved the working folder to the chosen file's.
-    EXPECT_EQ(QDir::currentPath().toStdString(), (dir.path() / "trip").string());
+    EXPECT_TRUE(std::filesystem::equivalent(testing_support::PathOf(QDir::currentPath().toStdString()),
+                                            dir.path() / "trip"));
 
     // A later rejected choice keeps the accepted file and the enabled row.
     dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));

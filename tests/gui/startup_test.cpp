@@ -1,8 +1,6 @@
 // Start-up: the store next to the executable, the totals, a store that
 // cannot be created.
 #include <QProcess>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -49,23 +47,23 @@ TEST_F(StartupTest, StoreThatCannotBeReadShowsTheErrorAndStillOpens)
 
 TEST_F(StartupTest, StoreThatCannotBeCreatedShowsTheErrorAndStillOpens)
 {
-    // A folder no one may create files in: /sys refuses even root.
-    std::string folder = "/sys/";
-    if (::geteuid() != 0) {
-        ::chmod(dir.path().c_str(), 0555);
-        folder = Folder();
+    // A program folder that is gone, and one no one may create files in.
+    struct Case { std::string folder; const char* text; };
+    std::vector<Case> cases = {{Folder() + "gone/", "Invalid filename."}};
+    if (std::filesystem::is_directory("/sys")) cases.push_back({"/sys/", "File access denied."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        window = std::make_unique<TShelvoMain>(c.folder, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const auto shown = Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, Kind::Error);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].caption, QString::fromStdString(bookdata::ErrorBoxCaption(bookdata::ExecutablePath())));
+        EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+        EXPECT_TRUE(window->isVisible());
     }
-    window = std::make_unique<TShelvoMain>(folder, nullptr);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const auto shown = Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, Kind::Error);
-    EXPECT_EQ(shown[0].text, "File access denied.");
-    EXPECT_EQ(shown[0].caption, QString::fromStdString(bookdata::ErrorBoxCaption(bookdata::ExecutablePath())));
-    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
-    EXPECT_TRUE(window->isVisible());
-    ::chmod(dir.path().c_str(), 0755);
 }
 
 TEST_F(StartupTest, TheProgramKeepsItsStoreNextToTheExecutable)
@@ -74,23 +72,23 @@ TEST_F(StartupTest, TheProgramKeepsItsStoreNextToTheExecutable)
     // Chinese characters, started from another working folder.
     const std::filesystem::path folder = dir.path() / "程序 folder";
     std::filesystem::create_directory(folder);
-    const std::filesystem::path exe = folder / "Shelvo";
+    const std::filesystem::path exe = folder / std::filesystem::path(SHELVO_BINARY).filename();
     std::filesystem::copy_file(SHELVO_BINARY, exe);
     const std::filesystem::path elsewhere = dir.path() / "elsewhere";
     std::filesystem::create_directory(elsewhere);
 
     QProcess program;
-    program.setWorkingDirectory(QString::fromStdString(elsewhere.string()));
+    program.setWorkingDirectory(QString::fromStdString(testing_support::Utf8Of(elsewhere)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
-    program.start(QString::fromStdString(exe.string()), {});
+    program.start(QString::fromStdString(testing_support::Utf8Of(exe)), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     const auto store = folder / "sel_book.dat";
     for (int i = 0; i < 200 && !std::filesystem::exists(store); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     program.kill();
     program.waitForFinished(5000);
-    EXPECT_EQ(testing_support::ReadBytes(store.string()), "1\r\n");
+    EXPECT_EQ(testing_support::ReadBytes(testing_support::Utf8Of(store)), "1\r\n");
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "sel_book.dat"));
 }

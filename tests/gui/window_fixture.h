@@ -29,7 +29,7 @@ protected:
     {
         bookdata::appState = bookdata::AppState();
         savedCwd = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        QDir::setCurrent(QString::fromStdString(testing_support::Utf8Of(dir.path())));
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
         QDir::setCurrent(savedCwd);
     }
 
-    std::string Folder() const { return dir.path().string() + "/"; }
+    std::string Folder() const { return testing_support::Utf8Of(dir.path()) + "/"; }
     std::string StorePath() const { return dir.File("sel_book.dat"); }
     std::string TmpPath() const { return dir.File("sel_book.tmp"); }
     std::string Store() const { return testing_support::ReadBytes(StorePath()); }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Windows side in one command: installs what is missing (mingw-w64,
+# Wine, Qt for Windows when it is not cached), cross-builds Shelvo, runs
+# every Windows test under Wine set up as a Chinese Windows and writes the
+# portable zip into build/windows/.
+#   --book-data   only the book data tests, which need no Qt
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+BOOK_DATA_ONLY=0
+[ "${1:-}" = "--book-data" ] && BOOK_DATA_ONLY=1
+
+ensure_packages "${WINDOWS_PACKAGES[@]}"
+setup_chinese_wine
+MINGW_TOOLCHAIN="$ROOT/cmake/mingw-w64.cmake"
+
+if [ "$BOOK_DATA_ONLY" = 1 ]; then
+    echo "== Book data tests for Windows, under Wine"
+    build "$ROOT/build/windows-bookdata" -DCMAKE_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" \
+        -DSHELVO_GUI=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
+    cd "$ROOT/build/windows-bookdata"
+    exec ctest --output-on-failure -j "$JOBS"
+fi
+
+QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
+BUILD="$ROOT/build/windows"
+echo "== Shelvo for Windows, with Qt from $QT_PREFIX"
+build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
+
+# Programs started by the tests find Qt, mingw's runtime and the plugins here.
+MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+WINPTHREAD="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+export WINEPATH="$(winepath -w "$QT_PREFIX/bin");$(winepath -w "$MINGW_RUNTIME");$(winepath -w "$WINPTHREAD")"
+export QT_PLUGIN_PATH="$(winepath -w "$QT_PREFIX/plugins")"
+
+echo "== Windows tests, under Wine"
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS")
+
+echo "== Portable zip"
+VERSION="$(sed -n 's/^project(Shelvo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
+NAME="Shelvo-$VERSION-win64"
+STAGE="$BUILD/zip/$NAME"
+rm -rf "$BUILD/zip" "$BUILD/$NAME.zip"
+mkdir -p "$STAGE/platforms" "$STAGE/styles"
+cp "$BUILD/app/Shelvo.exe" "$STAGE/"
+for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$QT_PREFIX/bin/$dll.dll" "$STAGE/"; done
+cp "$MINGW_RUNTIME/libstdc++-6.dll" "$MINGW_RUNTIME/libgcc_s_seh-1.dll" "$WINPTHREAD/libwinpthread-1.dll" "$STAGE/"
+cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
+cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
+cp "$ROOT/examples/holdings_sample.txt" "$STAGE/"
+x86_64-w64-mingw32-strip "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
+(cd "$BUILD/zip" && zip -qr9 "$BUILD/$NAME.zip" "$NAME")
+echo "Written: $BUILD/$NAME.zip ($(du -h "$BUILD/$NAME.zip" | cut -f1))"
