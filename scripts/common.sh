@@ -36,7 +36,8 @@ build() {
 # Where built tools for other systems are kept between runs, outside the checkout.
 CACHE_DIR="${SHELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/shelvo}"
 
-# Wine set up as a Chinese Windows (ANSI code page 936). Wine takes its code
+# Wine set up as a Chinese Windows (ANSI code page 936), in the Wine folder
+# named by the argument (default "wine") under the cache. Wine takes its code
 # page from the Linux locale, which must be compiled, or every file name
 # outside ASCII fails.
 setup_chinese_wine() {
@@ -44,7 +45,7 @@ setup_chinese_wine() {
     if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
         localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 >&2
     fi
-    export WINEPREFIX="$CACHE_DIR/wine" LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$CACHE_DIR/${1:-wine}" LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$CACHE_DIR"
         wineboot --init >/dev/null 2>&1

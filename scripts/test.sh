@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the
 # book data tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the whole suite. Exits non-zero on any failure.
+# the whole suite, then the Windows build and its tests under Wine
+# (scripts/windows.sh). Exits non-zero on any failure.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" locales
+# Prices must read the same under a locale with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
 
 echo "== Book data tests with sanitizers"
 build "$ROOT/build/sanitize" -DSHELVO_SANITIZE=ON -DSHELVO_GUI=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
@@ -12,5 +15,7 @@ build "$ROOT/build/sanitize" -DSHELVO_SANITIZE=ON -DSHELVO_GUI=OFF -DSHELVO_BENC
 
 echo "== All tests"
 build "$ROOT/build/test" -DSHELVO_WERROR=ON
-cd "$ROOT/build/test"
-ctest --output-on-failure -j "$JOBS"
+(cd "$ROOT/build/test" && ctest --output-on-failure -j "$JOBS")
+
+echo "== Windows"
+bash "$ROOT/scripts/windows.sh"

@@ -54,10 +54,18 @@ apt-get "${APT_OPTS[@]}" update -qq >&2
 (cd "$WORK" && apt-get "${APT_OPTS[@]}" source -qq --download-only "qt6-base=$QT_VERSION_WANTED" >&2)
 (cd "$WORK" && dpkg-source -x "$WORK"/qt6-base_*.dsc src >&2)
 
-# The tarball leaves out the tablet header the Windows platform plugin includes;
-# Wine's copy declares the same interface.
-mkdir -p "$WORK/src/src/3rdparty/wintab"
-cp /usr/include/wine/wine/windows/wintab.h "$WORK/src/src/3rdparty/wintab/wintab.h"
+# The tarball leaves out the tablet headers the Windows platform plugin
+# includes; Wine's copies declare the same interface, with the wide-character
+# names that a Unicode build takes.
+WINTAB="$WORK/src/src/3rdparty/wintab"
+mkdir -p "$WINTAB"
+{
+    echo '#define WINELIB_NAME_AW(name) name##W'
+    echo '#define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;'
+    echo '#define API WINAPI'
+    cat /usr/include/wine/wine/windows/wintab.h
+} > "$WINTAB/wintab.h"
+cp /usr/include/wine/wine/windows/pktdef.h "$WINTAB/pktdef.h"
 
 echo "== Configuring Qt for Windows" >&2
 cmake -S "$WORK/src" -B "$WORK/build" -G Ninja \

@@ -22,16 +22,17 @@ if [ "$BOOK_DATA_ONLY" = 1 ]; then
 fi
 
 QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
-BUILD="$ROOT/build/windows"
-echo "== Shelvo for Windows, with Qt from $QT_PREFIX"
-build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
-
-# Programs started by the tests find Qt, mingw's runtime and the plugins here.
+# Programs run by the build and the tests find Qt, mingw's runtime and the
+# plugins here.
 MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 WINPTHREAD="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
 export WINEPATH="$(winepath -w "$QT_PREFIX/bin");$(winepath -w "$MINGW_RUNTIME");$(winepath -w "$WINPTHREAD")"
 export QT_PLUGIN_PATH="$(winepath -w "$QT_PREFIX/plugins")"
+
+BUILD="$ROOT/build/windows"
+echo "== Shelvo for Windows, with Qt from $QT_PREFIX"
+build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
 
 echo "== Windows tests, under Wine"
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS")

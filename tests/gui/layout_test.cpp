@@ -40,7 +40,9 @@ TEST_F(LayoutTest, FirstSizeMatchesTheDesign)
         {"palMess2", 56, 272, 305, 41}, {"btAdd", 0, 0, 217, 41},      {"rbCSV", 8, 95, 97, 17},
         {"edNum", 208, 96, 73, 20},     {"Image1", 8, 8, 192, 79},
     };
-    for (const Geometry& g : expected) ExpectGeometry(window.get(), g);
+    for (const Geometry& g : expected)
+        if (HasSimSunMetrics() || g.name != std::string("lbSum")) ExpectGeometry(window.get(), g);
+    EXPECT_EQ(window->lbSum->geometry().right(), window->lstOk->geometry().right());
     EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 194, 97, 97, 26, 32, 56, 97}));
     EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 208, 104, 32, 32}));
     // palBottom sits flush with the bottom of the client area.

@@ -28,7 +28,14 @@ TEST(Gbk, RoundTripAndUnmappableCharacters)
     };
     for (const Case& c : cases) EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
     EXPECT_EQ(FromGbk("\xca\xfd\xbe\xdd"), QString::fromUtf8("数据"));
-    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xbf\xbd"));  // a broken byte shows as a replacement
+    // A byte that is no character: Windows' table maps 0xFF to a private-use
+    // character and an unfinished pair to "?"; iconv gives the replacement.
+#ifdef _WIN32
+    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xa3\xb5"));
+    EXPECT_EQ(FromGbk("ok\x81"), QString::fromUtf8("ok?"));
+#else
+    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xbf\xbd"));
+#endif
 }
 
 TEST(Focus, DisabledOrHiddenControlsRefuseTheFocus)

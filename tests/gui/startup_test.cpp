@@ -15,7 +15,9 @@ TEST_F(StartupTest, FirstStartCreatesTheStoreWithTheEmptyTotals)
     EXPECT_EQ(Store(), "1\r\n");
     EXPECT_FALSE(std::filesystem::exists(TmpPath()));
     EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
-    EXPECT_EQ(window->lbSum->width(), 120);  // 12-pixel SimSun metrics
+    if (HasSimSunMetrics()) {
+        EXPECT_EQ(window->lbSum->width(), 120);
+    }
     EXPECT_EQ(bookdata::appState.SelBookFile, StorePath());
     EXPECT_EQ(bookdata::appState.SelBookTmpFile, TmpPath());
     EXPECT_TRUE(bookdata::appState.SearchByIsbn);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -37,7 +38,7 @@ protected:
         QDir::setCurrent(savedCwd);
     }
 
-    std::string Folder() const { return testing_support::Utf8Of(dir.path()) + "/"; }
+    std::string Folder() const { return testing_support::Utf8Of(dir.path() / ""); }
     std::string StorePath() const { return dir.File("sel_book.dat"); }
     std::string TmpPath() const { return dir.File("sel_book.tmp"); }
     std::string Store() const { return testing_support::ReadBytes(StorePath()); }
@@ -67,6 +68,16 @@ protected:
             QTest::sendKeyEvent(QTest::Click, window->windowHandle(), code, QString(c), Qt::NoModifier);
         }
         QApplication::processEvents();
+    }
+
+    // True when "宋体" has SimSun's 12-pixel metrics here. Under Wine the test
+    // program sees no fonts at all (the real program does).
+    static bool HasSimSunMetrics()
+    {
+        QFont font(QString::fromUtf8("宋体"));
+        font.setPixelSize(12);
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance('0') == 6 && metrics.horizontalAdvance(QString::fromUtf8("总")) == 12;
     }
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
