@@ -2,7 +2,7 @@
 // is readable and equals, byte for byte, the store before or after the
 // change it interrupted. The expected stores come from replaying the same
 // changes in a reference folder. Argument: the saver's path. The environment
-// may set SHELVO_CRASH_KILLS and SHELVO_CRASH_SEED.
+// may set SHELVO_CRASH_KILLS (default 200) and SHELVO_CRASH_SEED.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bookdata/selection.h"
-#include "process.h"
+#include "saver_process.h"
 #include "store_operations.h"
 
 namespace {
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // the seed line before any error
-    const auto kills = EnvNumber("SHELVO_CRASH_KILLS", crash_test::kDefaultKills);
+    const auto kills = EnvNumber("SHELVO_CRASH_KILLS", 200);
     const auto seed = EnvNumber("SHELVO_CRASH_SEED", std::random_device{}());
     std::printf("seed %llu, %llu kills\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(kills));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "saver_process.h"
 #include "store_operations.h"
 
 namespace {

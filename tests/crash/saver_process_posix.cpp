@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "process.h"
+#include "saver_process.h"
 
 namespace crash_test {
 
@@ -23,9 +23,10 @@ int KillAndWait(pid_t pid)
 
 }  // namespace
 
-const std::uint64_t kDefaultKills = 200;
-
-std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
 
 SaverProcess::SaverProcess(const std::string& program, const std::vector<std::string>& arguments)
 {

@@ -4,13 +4,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// needs windows.h first
 #include <shellapi.h>
 
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
-#include "process.h"
+#include "saver_process.h"
 
 namespace crash_test {
 
@@ -104,10 +105,6 @@ DWORD KillAndWait(HANDLE process)
 
 }  // namespace
 
-// Starting a process under Wine takes tens of milliseconds, so fewer kills
-// keep the test within a few minutes there.
-const std::uint64_t kDefaultKills = 100;
-
 std::vector<std::string> Arguments(int, char**)
 {
     int argc = 0;
@@ -155,8 +152,8 @@ SaverProcess::SaverProcess(const std::string& program, const std::vector<std::st
     char byte = 0;
     DWORD n = 0;
     if (!::ReadFile(readyRead.get(), &byte, 1, &n, nullptr) || n != 1) {
-        KillAndWait(process.release());
-        throw std::runtime_error("the saver did not start");
+        const DWORD status = KillAndWait(process.release());
+        throw std::runtime_error("the saver did not start (status " + std::to_string(status) + ")");
     }
     handle_ = reinterpret_cast<std::intptr_t>(process.release());
 }
@@ -168,7 +165,12 @@ SaverProcess::~SaverProcess()
 
 void SaverProcess::KillAfter(std::chrono::microseconds delay)
 {
-    std::this_thread::sleep_for(delay);
+    // Sleeps last whole milliseconds (shorter ones return at once), so the
+    // last part of the delay is spent yielding.
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    const auto sleep = std::chrono::floor<std::chrono::milliseconds>(delay) - std::chrono::milliseconds(1);
+    if (sleep.count() > 0) std::this_thread::sleep_for(sleep);
+    while (std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     const HANDLE process = reinterpret_cast<HANDLE>(std::exchange(handle_, 0));
     const DWORD status = KillAndWait(process);
     if (status != kKilled) throw std::runtime_error("the saver ended by itself with status " + std::to_string(status));

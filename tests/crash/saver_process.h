@@ -9,9 +9,6 @@
 
 namespace crash_test {
 
-// The number of kills when SHELVO_CRASH_KILLS is not set.
-extern const std::uint64_t kDefaultKills;
-
 // The program's arguments, argv[0] included, in UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
 
