@@ -55,3 +55,19 @@ setup_chinese_wine() {
 
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest zip xvfb xauth fonts-arphic-uming)
+
+# The keystrokes of one purchase, from choosing the sample holdings file to
+# the exported list; the caller defines `step NAME KEYS...`.
+purchase_steps() {  # purchase_steps ISBN EXPORT-NAME
+    step 1-choose-file Return
+    step 2-file-typed text:holdings_sample.txt Return
+    step 3-searched "text:$1" Return
+    step 4-entry-open F9
+    step 5-entry-filled text:25.80 Return text:2 Return
+    step 6-confirmed Return
+    step 7-notice-closed Return
+    # From the book number box to the export button along the tab cycle.
+    step 8-save-dialog Tab Tab Tab Tab Tab Tab Tab Tab Return
+    step 9-exported "text:$2" Return
+    step 10-closed F6
+}

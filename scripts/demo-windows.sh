@@ -60,16 +60,7 @@ step() {  # step NAME KEYS...: press keys, wait, take a screenshot
 }
 
 step 0-started
-step 1-choose-file Return
-step 2-file-typed text:holdings_sample.txt Return
-step 3-searched "text:$ISBN" Return
-step 4-entry-open F9
-step 5-entry-filled text:25.80 Return text:2 Return
-step 6-confirmed Return
-step 7-notice-closed Return
-step 8-save-dialog Tab Tab Tab Tab Tab Tab Tab Tab Return
-step 9-exported text:purchase Return
-step 10-closed F6
+purchase_steps "$ISBN" purchase
 sleep 2
 
 status=0

@@ -20,7 +20,7 @@ QT_OPTIONS=(
     -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_sql_sqlite=OFF
     -DFEATURE_testlib=ON -DFEATURE_widgets=ON
 )
-QT_KEY="$(printf '%s\n' "$QT_VERSION_WANTED" "${QT_OPTIONS[@]}" "$(sha256sum "$ROOT/cmake/mingw-w64.cmake")" \
+QT_KEY="$(printf '%s\n' "$QT_VERSION_WANTED" "${QT_OPTIONS[@]}" "$(sha256sum < "$ROOT/cmake/mingw-w64.cmake")" \
     | sha256sum | cut -c1-12)"
 QT_CACHE="${SHELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/shelvo}"
 QT_PREFIX="$QT_CACHE/qt-${QT_VERSION_WANTED//[^A-Za-z0-9.]/_}-win64-$QT_KEY"
