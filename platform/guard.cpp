@@ -6,15 +6,20 @@
 
 namespace platform {
 
+QString ErrorBoxTitle(const std::string& executablePath)
+{
+    return FromGbk(bookdata::ErrorBoxCaption(ToGbk(QString::fromStdString(executablePath))));
+}
+
 void ShowErrorBox(const std::string& message)
 {
-    std::string caption;
+    QString caption;
     try {
-        caption = bookdata::ErrorBoxCaption(bookdata::ExecutablePath());
+        caption = ErrorBoxTitle(bookdata::ExecutablePath());
     } catch (const bookdata::Error&) {
         caption = "Shelvo";
     }
-    Dialogs().ErrorBox(FromGbk(bookdata::ErrorBoxText(message)), FromGbk(caption));
+    Dialogs().ErrorBox(FromGbk(bookdata::ErrorBoxText(message)), caption);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // command.
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <string>
 #include <utility>
@@ -16,6 +17,10 @@ class FocusError : public bookdata::Error {
 public:
     FocusError() : Error("Cannot focus a disabled or invisible window") {}
 };
+
+// The program's title from the executable's path (UTF-8), whose name is
+// taken as the code page 936 text the caption rule works on.
+QString ErrorBoxTitle(const std::string& executablePath);
 
 // The error box: the message with its full stop, captioned with the
 // program's title (the executable's name).

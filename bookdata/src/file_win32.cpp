@@ -128,12 +128,32 @@ void RemoveFileQuietly(const std::string& path) noexcept
     }
 }
 
+namespace {
+
+// A file that another program has open, even only for reading, cannot be
+// replaced, and the system calls that "access denied". Tell it as what it
+// is: another program holds the file.
+DWORD ReplaceError(DWORD err, const std::wstring& target)
+{
+    if (err != ERROR_ACCESS_DENIED) return err;
+    const HANDLE h = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return err;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : err;
+}
+
+}  // namespace
+
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
-    if (!::MoveFileExW(Wide(replacement).c_str(), Wide(target).c_str(),
+    const std::wstring wideTarget = Wide(target);
+    if (!::MoveFileExW(Wide(replacement).c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = ::GetLastError();
+        const DWORD err = ReplaceError(::GetLastError(), wideTarget);
         RemoveFileQuietly(replacement);
         ThrowIoError(static_cast<int>(err), target);
     }

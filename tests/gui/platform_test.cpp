@@ -38,6 +38,18 @@ TEST(Gbk, RoundTripAndUnmappableCharacters)
 #endif
 }
 
+TEST(ErrorBox, TitleFromAnyExecutableName)
+{
+    struct Case { const char* path; const char* title; };
+    const Case cases[] = {
+        {"/opt/shelvo/SHELVO", "Shelvo"},
+        {"C:\\图书 采购\\图书采购.EXE", "图书采购"},
+        {"/x/书BOOK.exe", "书book"},
+        {"/x/한BOOK.exe", "?book"},  // code page 936 has no place for the first character
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorBoxTitle(c.path), QString::fromUtf8(c.title)) << c.path;
+}
+
 TEST(Focus, DisabledOrHiddenControlsRefuseTheFocus)
 {
     QWidget window;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/guard.h"
 #include "window_fixture.h"
 
 class StartupTest : public WindowTest {};
@@ -62,7 +63,7 @@ TEST_F(StartupTest, StoreThatCannotBeCreatedShowsTheErrorAndStillOpens)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].kind, Kind::Error);
         EXPECT_EQ(shown[0].text, c.text);
-        EXPECT_EQ(shown[0].caption, QString::fromStdString(bookdata::ErrorBoxCaption(bookdata::ExecutablePath())));
+        EXPECT_EQ(shown[0].caption, platform::ErrorBoxTitle(bookdata::ExecutablePath()));
         EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
         EXPECT_TRUE(window->isVisible());
     }

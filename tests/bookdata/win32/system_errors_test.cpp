@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "bookdata/errors.h"
@@ -33,11 +34,11 @@ int CodeOf(auto&& action)
     return 0;
 }
 
-// Another program that holds a file open for writing until it is told to
-// let go (its standard input closes).
-class OtherWriter {
+// Another program that holds a file open, for writing or (with "read") for
+// reading, until it is told to let go (its standard input closes).
+class OtherProgram {
 public:
-    explicit OtherWriter(const std::string& path)
+    OtherProgram(const std::string& path, const std::wstring& mode)
     {
         SECURITY_ATTRIBUTES inherit {sizeof inherit, nullptr, TRUE};
         HANDLE childOut = nullptr, childIn = nullptr;
@@ -52,7 +53,7 @@ public:
         startup.hStdOutput = childOut;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
         std::wstring command = L"\"" + PathOf(ProgramFolder() + "hold_file.exe").wstring() + L"\" \"" +
-                               PathOf(path).wstring() + L"\"";
+                               PathOf(path).wstring() + L"\" " + mode;
         const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                               &startup, &process_);
         ::CloseHandle(childOut);
@@ -63,7 +64,7 @@ public:
         ::ReadFile(out_, reply, 4, &n, nullptr);
         held_ = std::string(reply, n) == "held";
     }
-    ~OtherWriter()
+    ~OtherProgram()
     {
         ::CloseHandle(in_);
         ::WaitForSingleObject(process_.hProcess, 10000);
@@ -134,24 +135,39 @@ TEST(Files, ProgramFolderEndsWithABackslash)
     EXPECT_TRUE(FileExists(folder + "hold_file.exe"));
 }
 
-TEST(SelectionStore, ASaveWhileAnotherProgramWritesTheStoreFailsWithError32)
+// Whether another program writes or only reads the store (or, for a reset,
+// the scratch copy), every change is refused with error 32 and the store
+// stays as it was.
+TEST(SelectionStore, ChangesWhileAnotherProgramHoldsTheFilesFailWithError32)
 {
     TempDir dir;
     const std::string path = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
     const std::string store = "3\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n";
-    WriteBytes(path, store);
-    {
-        OtherWriter other(path);
-        ASSERT_TRUE(other.held());
-        try {
-            SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
-            ADD_FAILURE() << "saved while another program wrote the store";
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), 32);
-            EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 32.");
+    struct Case { const char* change; std::function<void()> run; bool holdsScratch; };
+    const Case changes[] = {
+        {"save", [&] { SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry); }, false},
+        {"delete", [&] { DeleteSelectionEntry(path, tmp, 1); }, false},
+        {"reset", [&] { ResetSelection(path, tmp); }, false},
+        {"reset", [&] { ResetSelection(path, tmp); }, true},
+    };
+    for (const std::wstring mode : {L"write", L"read"}) {
+        for (const Case& c : changes) {
+            SCOPED_TRACE(std::string(c.change) + (c.holdsScratch ? " scratch " : " store ") +
+                         (mode == L"read" ? "read" : "write"));
+            WriteBytes(path, store);
+            WriteBytes(tmp, "");
+            OtherProgram other(c.holdsScratch ? tmp : path, mode);
+            ASSERT_TRUE(other.held());
+            try {
+                c.run();
+                ADD_FAILURE() << "changed while another program held the file";
+            } catch (const IoError& e) {
+                EXPECT_EQ(e.code(), 32);
+                EXPECT_EQ(ErrorBoxText(e.what()), "I/O error 32.");
+            }
+            EXPECT_EQ(ReadBytes(path), store);
+            EXPECT_FALSE(std::filesystem::exists(ReplacementPath(path)));
         }
-        EXPECT_EQ(CodeOf([&] { DeleteSelectionEntry(path, tmp, 1); }), 32);
-        EXPECT_EQ(ReadBytes(path), store);
     }
     SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
     EXPECT_EQ(ReadBytes(path),
