@@ -53,6 +53,17 @@ setup_chinese_wine() {
     fi
 }
 
+# Starts Wine's services on no output and keeps them, with the Wine server,
+# until the calling script ends. A Wine server left running in this Wine
+# folder is ended first.
+start_wine_services() {
+    wineserver -k 2>/dev/null || true
+    wineserver --wait 2>/dev/null || true
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+}
+
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest zip xvfb xauth fonts-arphic-uming)
 

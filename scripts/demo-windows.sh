@@ -2,8 +2,8 @@
 # The Windows package as a user meets it: unzipped under Wine (set up as a
 # Chinese Windows) into a folder named "图书 采购", started from another
 # folder, one purchase made with keystrokes only and the list exported as
-# CSV; then the same keystrokes in the Linux program, and the two stores and
-# CSV files compared byte for byte.
+# CSV; then the same keystrokes in the Linux program (built here), and the
+# two stores and CSV files compared byte for byte.
 # Usage: scripts/demo-windows.sh [OUTPUT-FOLDER]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -29,7 +29,7 @@ cp "$SAMPLE" "$OUT/elsewhere/"
 DISPLAY_NUMBER=":$((90 + RANDOM % 9))"
 Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
-trap 'wineserver -k 2>/dev/null; kill $XVFB 2>/dev/null' EXIT
+trap 'wineserver -k 2>/dev/null || true; kill $XVFB 2>/dev/null || true' EXIT
 export DISPLAY="$DISPLAY_NUMBER"
 sleep 1
 
@@ -73,7 +73,7 @@ else
 fi
 
 echo "== The same keystrokes on Linux"
-bash "$ROOT/scripts/demo-keyboard.sh" "$OUT/linux" >/dev/null
+bash "$ROOT/scripts/demo-keyboard.sh" "$OUT/linux"
 same_bytes() {
     if cmp -s "$OUT/$1" "$OUT/$2"; then
         echo "same bytes: $1 and $2"

@@ -11,6 +11,10 @@ BOOK_DATA_ONLY=0
 
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 setup_chinese_wine
+# Wine's own services outlive the program that started them and keep its
+# output open, so a test that happened to start them would wait for them to
+# end: start them first, with no output, and keep them for the whole run.
+start_wine_services
 MINGW_TOOLCHAIN="$ROOT/cmake/mingw-w64.cmake"
 
 if [ "$BOOK_DATA_ONLY" = 1 ]; then
@@ -18,7 +22,8 @@ if [ "$BOOK_DATA_ONLY" = 1 ]; then
     build "$ROOT/build/windows-bookdata" -DCMAKE_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" \
         -DSHELVO_GUI=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
     cd "$ROOT/build/windows-bookdata"
-    exec ctest --output-on-failure -j "$JOBS"
+    ctest --output-on-failure -j "$JOBS"
+    exit 0
 fi
 
 QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
@@ -49,6 +54,12 @@ cp "$MINGW_RUNTIME/libstdc++-6.dll" "$MINGW_RUNTIME/libgcc_s_seh-1.dll" "$WINPTH
 cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
 cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
 cp "$ROOT/examples/holdings_sample.txt" "$STAGE/"
-x86_64-w64-mingw32-strip "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
+# The licences of Qt and of mingw's runtime, as Debian states them.
+mkdir -p "$STAGE/licences"
+cp /usr/share/doc/libqt6core6/copyright "$STAGE/licences/Qt.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$STAGE/licences/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$STAGE/licences/mingw-w64.txt"
+for licence in LGPL-3 GPL-3 GPL-2; do cp "/usr/share/common-licenses/$licence" "$STAGE/licences/$licence.txt"; done
+x86_64-w64-mingw32-strip "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll
 (cd "$BUILD/zip" && zip -qr9 "$BUILD/$NAME.zip" "$NAME")
 echo "Written: $BUILD/$NAME.zip ($(du -h "$BUILD/$NAME.zip" | cut -f1))"
