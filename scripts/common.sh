@@ -67,6 +67,15 @@ start_wine_services() {
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest zip xvfb xauth fonts-arphic-uming)
 
+# start_virtual_display FIRST: a virtual display on a number from FIRST to
+# FIRST + 8, made the DISPLAY; its process id is left in XVFB.
+start_virtual_display() {
+    export DISPLAY=":$(($1 + RANDOM % 9))"
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB=$!
+    sleep 1
+}
+
 # The keystrokes of one purchase, from choosing the sample holdings file to
 # the exported list; the caller defines `step NAME KEYS...`.
 purchase_steps() {  # purchase_steps ISBN EXPORT-NAME

@@ -13,12 +13,8 @@ ISBN="$(sed -n 2p "$SAMPLE" | cut -d'^' -f1)"
 rm -rf "$OUT" && mkdir -p "$OUT/program"
 cp "$ROOT/build/release/app/Shelvo" "$OUT/program/"  # a fresh store beside a copy
 
-DISPLAY_NUMBER=":$((80 + RANDOM % 9))"
-Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
+start_virtual_display 80
 trap 'kill $APP $XVFB 2>/dev/null' EXIT
-export DISPLAY="$DISPLAY_NUMBER"
-sleep 1
 # The open dialog starts in the working folder: the sample's.
 (cd "$ROOT/examples" && exec "$OUT/program/Shelvo") 2>/dev/null &
 APP=$!

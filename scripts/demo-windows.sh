@@ -26,12 +26,8 @@ mv "$OUT/unzipped/$(basename "$ZIP" .zip)" "$PROGRAM"
 rmdir "$OUT/unzipped"
 cp "$SAMPLE" "$OUT/elsewhere/"
 
-DISPLAY_NUMBER=":$((90 + RANDOM % 9))"
-Xvfb "$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
+start_virtual_display 90
 trap 'wineserver -k 2>/dev/null || true; kill $XVFB 2>/dev/null || true' EXIT
-export DISPLAY="$DISPLAY_NUMBER"
-sleep 1
 
 wineserver -k 2>/dev/null || true
 wineserver --wait 2>/dev/null || true
