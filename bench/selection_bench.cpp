@@ -84,7 +84,7 @@ void BM_SaveSelectionEntry(benchmark::State& state)
     const std::string store = bench::BenchDataPath("sel_book_save.dat");
     const std::string scratch = bench::BenchDataPath("sel_book_save.tmp");
     WriteStore(store);
-    std::int32_t number = bookdata::kNewEntry;
+    std::optional<std::int32_t> number = bookdata::kNewEntry;
     for (auto _ : state) {
         number = bookdata::SaveSelectionEntry(store, scratch, "9787111111111", "\xb8\xc5\xc2\xdb",  // 概论
                                               "\xbf\xc6\xd1\xa7\xb3\xf6\xb0\xe6\xc9\xe7",           // 科学出版社

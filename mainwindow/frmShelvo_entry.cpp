@@ -99,7 +99,8 @@ void TShelvoMain::btEditOkClick()
     }
 
     const int row = lstOk->Row();
-    const std::int32_t replace = appState.EditIsAdd ? bookdata::kNewEntry : bookdata::StrToInt(lstOk->Cells(0, row));
+    const std::optional<std::int32_t> replace =
+        appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(0, row)));
     const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
                                                              *price, copies, replace);

@@ -78,7 +78,7 @@ std::string RecordLine(std::int32_t number, std::string_view isbn, std::string_v
 
 std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
                                 std::string_view title, std::string_view publisher, double price, std::int32_t copies,
-                                std::int32_t replace)
+                                std::optional<std::int32_t> replace)
 {
     const std::string_view trimmedIsbn = TrimView(isbn);
     const std::string_view trimmedTitle = TrimView(title);
@@ -102,7 +102,10 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
         bool inserted = false;
         while (!store.Eof()) {
             const std::string line = store.ReadLine();
-            if (RecordNumber(line) == replace) continue;
+            // Every record number is converted, so a malformed store stops
+            // an add as it stops a change.
+            const std::int32_t number = RecordNumber(line);
+            if (replace && number == *replace) continue;
             if (!inserted && CompareBytes(BookNumberField(line), trimmedIsbn) > 0) {
                 scratch.WriteLine(entry);
                 inserted = true;

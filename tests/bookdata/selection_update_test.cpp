@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "bookdata/selection.h"
@@ -31,7 +32,7 @@ class SelectionUpdateTest : public testing::Test {
 protected:
     void Store(const std::string& bytes) { WriteBytes(store, bytes); }
     std::int32_t Save(const std::string& isbn, const std::string& title = "T", double price = 1,
-                      std::int32_t copies = 1, std::int32_t replace = kNewEntry)
+                      std::int32_t copies = 1, std::optional<std::int32_t> replace = kNewEntry)
     {
         return SaveSelectionEntry(store, tmp, isbn, title, "P", price, copies, replace);
     }
@@ -142,6 +143,13 @@ TEST_F(SelectionUpdateTest, ReplacesUnderANewNumberAtItsSortedPlace)
         EXPECT_EQ(Save("e", "New", 1, 1, c.replace), 9);
         ExpectStore(Lines(c.after));
     }
+
+    // A hand-edited counter below 1 hands out -1 and 0 like any number: an
+    // add never takes a record for the one it replaces.
+    Store(Lines({"-2"}));
+    for (const std::int32_t expected : {-2, -1, 0, 1}) EXPECT_EQ(Save("a", IntToStr(expected)), expected);
+    ExpectStore(Lines({"2", "-2^^a^^-2^^P^^1.00^^1", "-1^^a^^-1^^P^^1.00^^1", "0^^a^^0^^P^^1.00^^1",
+                       "1^^a^^1^^P^^1.00^^1"}));
 }
 
 TEST_F(SelectionUpdateTest, DeletesEveryRecordWithTheNumberAndKeepsTheCounter)

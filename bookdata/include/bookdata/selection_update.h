@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,17 +17,18 @@ namespace bookdata {
 // separator after it one byte early).
 bool IsStorableText(std::string_view text);
 
-// Record number that matches no record: SaveSelectionEntry adds.
-inline constexpr std::int32_t kNewEntry = -1;
+// No record to replace: SaveSelectionEntry adds. Not a number, so that it
+// never matches a record, whatever numbers a hand-edited store holds.
+inline constexpr std::optional<std::int32_t> kNewEntry = std::nullopt;
 
 // Writes the trimmed entry under the counter's number, before the first
 // record whose book number sorts after it, dropping every record numbered
-// `replace`; raises the counter. Returns the entry's number. Raises
+// `replace` (none for kNewEntry); raises the counter. Returns the entry's number. Raises
 // UnstorableTextError, writing nothing, for a text that would break the
 // record; ConvertError for a malformed counter or record number.
 std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
                                 std::string_view title, std::string_view publisher, double price, std::int32_t copies,
-                                std::int32_t replace);
+                                std::optional<std::int32_t> replace);
 
 // Drops every record numbered `number`; the counter stays.
 void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number);
