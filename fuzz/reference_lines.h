@@ -9,15 +9,15 @@
 namespace fuzz {
 
 // The lines of a text file: a line ends at LF, every CR is left out, and a
-// Ctrl-Z ends the file wherever it stands (the text before it on its line is
-// still a line).
+// Ctrl-Z at the start of a line ends the file (elsewhere it is a byte of its
+// line).
 inline std::vector<std::string> ReferenceLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
     std::string line;
     bool open = false;
     for (const char c : bytes) {
-        if (c == 26) break;
+        if (c == 26 && !open) break;
         if (c == '\n') {
             lines.push_back(std::move(line));
             line.clear();

@@ -81,8 +81,9 @@ private:
 // Reads the file through one buffer and searches the key across whole runs
 // of lines; only the lines around a hit are split and tested. A line whose
 // text differs from its raw bytes by more than the CR of its line end (a lone
-// CR, which the text leaves out, or a Ctrl-Z, which ends the file) is a hit
-// of its own, so that it is always tested on its text.
+// CR, which the text leaves out) or that holds a Ctrl-Z (which ends the file
+// at the start of a line) is a hit of its own, so that it is always tested on
+// its text.
 class HoldingsScan {
 public:
     HoldingsScan(InFile& file, HoldingsSearch search, std::string_view key, RecordMatcher& matcher,
@@ -148,7 +149,7 @@ private:
     {
         if (inHeader_) {
             const char* lf = LineEnd(begin, end);
-            if (lf == end || std::memchr(begin, kCtrlZ, static_cast<std::size_t>(lf - begin))) return false;
+            if (lf == end || *begin == kCtrlZ) return false;
             begin = lf + 1;
             inHeader_ = false;
         }
@@ -164,12 +165,11 @@ private:
         }
     }
 
-    // Tests the text of the line held in [begin, end). False when a Ctrl-Z
-    // in it ends the file.
+    // Tests the text of the line held in [begin, end). False when it starts
+    // with a Ctrl-Z, which ends the file.
     bool ExamineLine(const char* begin, const char* end)
     {
-        const void* ctrlZ = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(end - begin));
-        if (ctrlZ) end = static_cast<const char*>(ctrlZ);
+        if (begin != end && *begin == kCtrlZ) return false;
         std::string_view line(begin, static_cast<std::size_t>(end - begin));
         const std::size_t cr = line.find(kCr);
         if (cr != std::string_view::npos && cr + 1 == line.size()) {
@@ -180,7 +180,7 @@ private:
             line = scratch_;
         }
         matcher_.Examine(line);
-        return ctrlZ == nullptr;
+        return true;
     }
 
     InFile& file_;

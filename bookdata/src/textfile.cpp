@@ -35,19 +35,13 @@ bool TextReader::Eof()
 std::string TextReader::ReadLine()
 {
     std::string line;
+    if (Eof()) return line;
     while (Fill()) {
         const char* begin = buffer_.data() + pos_;
         const std::size_t available = end_ - pos_;
         const char* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
         const std::size_t span = lf ? static_cast<std::size_t>(lf - begin) : available;
-        const char* ctrlZ = static_cast<const char*>(std::memchr(begin, kCtrlZ, span));
-        const std::size_t take = ctrlZ ? static_cast<std::size_t>(ctrlZ - begin) : span;
-        line.append(begin, take);
-        if (ctrlZ) {
-            pos_ += take;
-            ended_ = true;
-            break;
-        }
+        line.append(begin, span);
         pos_ += span;
         if (lf) {
             ++pos_;
@@ -59,6 +53,11 @@ std::string TextReader::ReadLine()
 }
 
 TextWriter::TextWriter(const std::string& path) : file_(path) { pending_.reserve(kWriteBuffer); }
+
+TextWriter::TextWriter(const std::string& path, const std::vector<std::string>& guarded) : file_(path, guarded)
+{
+    pending_.reserve(kWriteBuffer);
+}
 
 TextWriter::~TextWriter()
 {

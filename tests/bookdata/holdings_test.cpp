@@ -225,16 +225,21 @@ TEST_F(HoldingsFile, TextFileRulesApply)
               (std::vector<std::string>{"lf", "cr"}));
     EXPECT_EQ(Column(ByTitle("1^^" + kGailun.substr(0, 2) + "\r" + kGailun.substr(2) + tail, kGailun), 1),
               std::vector<std::string>{"1"});
-    // A Ctrl-Z ends the file, also inside a line; what stands before it is read.
+    // A Ctrl-Z at the start of a line ends the file; inside a line (a
+    // converter's mark for a character it could not map) it is an ordinary
+    // byte, and the records after it are read.
     EXPECT_EQ(Column(ByNumber(kNumber + "^^a" + tail + "\x1a" + kNumber + "^^b" + tail), 2),
               std::vector<std::string>{"a"});
-    const auto cut = ByNumber(kNumber + "^^a^^S\x1aX" + tail + kNumber + "^^b" + tail);
-    ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(cut[0], (HoldingsRow{"1", kNumber, "a", "", "", "", "", "", "S"}));
+    const auto kept = ByNumber(kNumber + "^^a^^S\x1aX" + tail + kNumber + "^^b\x1a" + tail + kNumber + "^^c" + tail);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0], (HoldingsRow{"1", kNumber, "a", "", "", "", "", "", "S\x1aX"}));
+    EXPECT_EQ(Column(kept, 2), (std::vector<std::string>{"a", "b\x1a", "c"}));
+    EXPECT_EQ(Column(ByTitle("1^^\x1a" + kGailun + tail + "2^^x" + tail + "3^^" + kGailun + tail, kGailun), 1),
+              (std::vector<std::string>{"1", "3"}));
     // A last line without a line end is still read.
     EXPECT_EQ(Column(ByNumber(kNumber + "^^last^^^^^^^^^^^^"), 2), std::vector<std::string>{"last"});
-    // A Ctrl-Z in the first line ends the file before any record.
-    WriteBytes(path_, "THIS IS\x1a BIANMA DATA\r\n" + kNumber + "^^a" + tail);
+    // A Ctrl-Z that starts the first line ends the file before any record.
+    WriteBytes(path_, "\x1aTHIS IS BIANMA DATA\r\n" + kNumber + "^^a" + tail);
     EXPECT_TRUE(Lookup(path_, HoldingsSearch::ByBookNumber, kNumber).empty());
 }
 

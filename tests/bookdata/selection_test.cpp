@@ -70,7 +70,8 @@ TEST(ComputeTotals, SumsRecords)
         {"5\r\n1^^a^^T^^P^^12.50^^0\r\n", 1, 0, 0},
         {"2\r\n7^^a^^T^^P^^ 12.5 ^^007\r\n", 1, 7, 87.5},  // fields 1 to 4 are never examined
         {"2\r\nx^^^^^^^^2^^3\r\n", 1, 3, 6},
-        {"2\r\n1^^a^^T^^P^^1^^1\x1a" "garbage\r\n", 1, 1, 1},
+        // A Ctrl-Z inside a record is a byte of it; one that starts a line ends the store.
+        {"3\r\n1^^a^^T\x1aX^^P^^1^^1\r\n2^^b^^U^^P^^2^^1\r\n\x1a" "garbage\r\n", 2, 2, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {

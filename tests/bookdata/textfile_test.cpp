@@ -37,8 +37,10 @@ TEST(TextReader, LineRules)
         {"a\r\r\nb\r", {"a", "b"}},
         {"\r\n\r\n", {"", ""}},
         {"a\r\n\x1a" "b\r\n", {"a"}},      // Ctrl-Z at a line start ends the file
-        {"a\x1a" "b\r\nc", {"a"}},         // ... and so does one inside a line
+        {"a\x1a" "b\r\nc", {"a\x1a" "b", "c"}},  // inside a line it is a byte of the line
+        {"a\r\n\r\x1a\r\n", {"a", "\x1a"}},      // ... also after a CR that starts the line
         {"\x1a", {}},
+        {"\x1a" "a\r\nb", {}},
         {"\xd6\xd0\xce\xc4\r\n", {"\xd6\xd0\xce\xc4"}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };

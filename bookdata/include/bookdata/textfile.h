@@ -1,6 +1,6 @@
 // Text files of lines. A line ends at LF or CR LF; a lone CR ends nothing
-// and is left out of the text; a Ctrl-Z ends the file. Lines written end
-// with CR LF.
+// and is left out of the text; a Ctrl-Z at the start of a line ends the file,
+// anywhere else it is a byte of its line. Lines written end with CR LF.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ class TextReader {
 public:
     explicit TextReader(const std::string& path);
 
-    // True when no bytes remain or the next byte is Ctrl-Z.
+    // True when no bytes remain or the next line starts with Ctrl-Z.
     bool Eof();
 
     // The next line without its line end; the empty text at the end.
@@ -34,6 +34,8 @@ private:
 class TextWriter {
 public:
     explicit TextWriter(const std::string& path);
+    // A file the user named, checked as OutFile checks it.
+    TextWriter(const std::string& path, const std::vector<std::string>& guarded);
     // Writes out what is still buffered when the writer is left without
     // Close (an error on the way), so the file holds every line written.
     ~TextWriter();
