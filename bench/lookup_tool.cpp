@@ -2,6 +2,7 @@
 // KEY as given and prints the number of rows found; with --rows, first every
 // row, its nine cells joined by tabs.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
         const std::size_t found =
             bookdata::LookupHoldings(std::string(args[0]), search, args[2], printRows ? PrintRow : IgnoreRow);
         std::printf("%zu\n", found);
-    } catch (const bookdata::Error& e) {
+    } catch (const std::exception& e) {
+        // What the window's error box would say, also for running out of memory.
         std::fflush(stdout);
         std::fprintf(stderr, "shelvo-lookup: %s\n", bookdata::ErrorBoxText(e.what()).c_str());
         return 1;
