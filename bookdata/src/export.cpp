@@ -122,10 +122,10 @@ void WriteTail(ExportFormat format, TextWriter& out, std::string_view totalsText
 }  // namespace
 
 void ExportSelection(ExportFormat format, const std::string& sourcePath, const std::string& outputPath,
-                     std::string_view totalsText, std::string_view dateText)
+                     std::string_view totalsText, std::string_view dateText, const std::string& scratchPath)
 {
     TextReader source(sourcePath);
-    TextWriter out(outputPath);
+    TextWriter out(outputPath, {sourcePath, scratchPath});
     source.ReadLine();
     WriteHead(format, out, dateText);
 

@@ -2,8 +2,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 #include <vector>
 
 #include "bookdata/errors.h"
@@ -32,14 +35,17 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-InFile::InFile(const std::string& path) : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+// Without O_NONBLOCK, opening a pipe would wait for its writer.
+InFile::InFile(const std::string& path)
+    : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
     if (handle_ < 0) ThrowIoError(errno, path_);
     struct stat st {};
-    if (::fstat(Fd(handle_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const int err = ::fstat(Fd(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+    if (err != 0) {
         ::close(Fd(handle_));
         handle_ = -1;
-        ThrowIoError(EISDIR, path_);
+        ThrowIoError(err, path_);
     }
 }
 
@@ -61,6 +67,26 @@ OutFile::OutFile(const std::string& path)
     : path_(path), handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {
     if (handle_ < 0) ThrowIoError(errno, path_);
+}
+
+OutFile::OutFile(const std::string& path, const std::vector<std::string>& guarded) : path_(path), handle_(-1)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowIoError(EISDIR, path_);
+    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle_ < 0) ThrowIoError(errno, path_);
+    int err = ::fstat(Fd(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+    for (const std::string& other : guarded) {
+        struct stat ot {};
+        if (err == 0 && ::stat(other.c_str(), &ot) == 0 && ot.st_dev == st.st_dev && ot.st_ino == st.st_ino)
+            err = ETXTBSY;
+    }
+    if (err == 0 && ::ftruncate(Fd(handle_), 0) != 0) err = errno;
+    if (err != 0) {
+        ::close(Fd(handle_));
+        handle_ = -1;
+        ThrowIoError(err, path_);
+    }
 }
 
 OutFile::~OutFile()
@@ -102,6 +128,50 @@ bool FileExists(const std::string& path)
 
 void RemoveFileQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// flock locks belong to the open file, so two openings conflict even in one
+// program; the lock ends when the file is closed, also when the program dies.
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+    : handle_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+{
+    if (handle_ < 0) ThrowIoError(errno, path);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (::flock(Fd(handle_), LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == ENOLCK || err == EOPNOTSUPP) return;  // a file system without locks
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(Fd(handle_));
+            ThrowIoError(err == EWOULDBLOCK ? ETXTBSY : err, path);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+FileLock::~FileLock() { ::close(Fd(handle_)); }
+
+std::string LinkTarget(const std::string& path)
+{
+    std::string target = path;
+    // As many links as the system itself follows before giving up (ELOOP).
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size) + 2);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return target;
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    return target;
+}
+
 namespace {
 
 // Makes a rename in `folder` durable. A file system that cannot sync folders
@@ -120,12 +190,13 @@ void SyncFolder(const std::string& folder)
 
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
-    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+    const std::string file = LinkTarget(target);
+    if (::rename(replacement.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(replacement.c_str());
-        ThrowIoError(err, target);
+        ThrowIoError(err, file);
     }
-    SyncFolder(FolderOf(target));
+    SyncFolder(FolderOf(file));
 }
 
 std::string ExecutablePath()
@@ -156,7 +227,20 @@ int IoCodeFromSystemError(int err, const std::string& path)
     case EISDIR: return 5;
     case ENOSPC:
     case EDQUOT: return 112;
-    default: return err;
+    // The rest as Windows numbers the same faults.
+    case ETXTBSY:
+    case EWOULDBLOCK: return 32;      // the file is in use
+    case EIO: return 1117;            // a device I/O error
+    case ENAMETOOLONG: return 206;    // file name too long
+    case ELOOP: return 1921;          // a link that cannot be resolved
+    case EFBIG: return 223;           // file too large
+    case ENOMEM: return 8;            // not enough memory
+    case EXDEV: return 17;            // not the same device
+    case ENXIO:
+    case ENODEV: return 21;           // the device is not ready
+    case EINVAL: return 87;           // a wrong parameter
+    case EEXIST: return 80;           // the file exists
+    default: return 31;               // a device that does not work
     }
 }
 

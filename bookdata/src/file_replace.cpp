@@ -6,7 +6,7 @@
 
 namespace bookdata {
 
-std::string ReplacementPath(const std::string& target) { return target + ".new"; }
+std::string ReplacementPath(const std::string& target) { return LinkTarget(target) + ".new"; }
 
 void ReplaceFileAtomically(const std::string& from, const std::string& to)
 {
@@ -23,6 +23,21 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to)
             RemoveFileQuietly(replacement);
             throw;
         }
+    }
+    CommitReplacement(replacement, to);
+}
+
+void WriteFileAtomically(const std::string& to, const std::string& bytes)
+{
+    const std::string replacement = ReplacementPath(to);
+    try {
+        OutFile out(replacement);
+        out.Write(bytes.data(), bytes.size());
+        out.Sync();
+        out.Close();
+    } catch (...) {
+        RemoveFileQuietly(replacement);
+        throw;
     }
     CommitReplacement(replacement, to);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "bookdata/errors.h"
@@ -54,9 +55,47 @@ std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition)
 
 constexpr DWORD kLargestTransfer = 1u << 30;
 
+void CloseAndThrow(std::intptr_t& handle, DWORD err, const std::string& path)
+{
+    ::CloseHandle(Handle(handle));
+    handle = kClosed;
+    ThrowIoError(static_cast<int>(err), path);
+}
+
+// A device (NUL, COM1, CON) or a pipe is no file to read or write.
+bool IsDiskFile(HANDLE h) { return ::GetFileType(h) == FILE_TYPE_DISK; }
+
+// The volume and the file's number on it: equal for every name of one file.
+bool FileIdOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) { return ::GetFileInformationByHandle(h, &info) != 0; }
+
+bool FileIdOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    std::wstring wide;
+    try {
+        wide = Wide(path);
+    } catch (const IoError&) {
+        return false;
+    }
+    const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = FileIdOf(h, info);
+    ::CloseHandle(h);
+    return got;
+}
+
+bool SameId(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
-InFile::InFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
+InFile::InFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_READ, OPEN_EXISTING))
+{
+    if (!IsDiskFile(Handle(handle_))) CloseAndThrow(handle_, ERROR_ACCESS_DENIED, path_);
+}
 
 InFile::~InFile()
 {
@@ -76,6 +115,19 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
 }
 
 OutFile::OutFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
+
+OutFile::OutFile(const std::string& path, const std::vector<std::string>& guarded)
+    : path_(path), handle_(Open(path, GENERIC_WRITE, OPEN_ALWAYS))
+{
+    const HANDLE h = Handle(handle_);
+    if (!IsDiskFile(h)) CloseAndThrow(handle_, ERROR_ACCESS_DENIED, path_);
+    BY_HANDLE_FILE_INFORMATION mine{}, other{};
+    if (!FileIdOf(h, mine)) CloseAndThrow(handle_, ::GetLastError(), path_);
+    for (const std::string& name : guarded) {
+        if (FileIdOf(name, other) && SameId(mine, other)) CloseAndThrow(handle_, ERROR_SHARING_VIOLATION, path_);
+    }
+    if (!::SetEndOfFile(h)) CloseAndThrow(handle_, ::GetLastError(), path_);
+}
 
 OutFile::~OutFile()
 {
@@ -128,6 +180,67 @@ void RemoveFileQuietly(const std::string& path) noexcept
     }
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return FileIdOf(a, ia) && FileIdOf(b, ib) && SameId(ia, ib);
+}
+
+// Opened without sharing: every other opening fails with the sharing error
+// until this handle is closed, also when the program dies.
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience) : handle_(kClosed)
+{
+    const std::wstring wide = Wide(path);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(h);
+            return;
+        }
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline)
+            ThrowIoError(static_cast<int>(err), path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+FileLock::~FileLock() { ::CloseHandle(Handle(handle_)); }
+
+// Only a link (a reparse point) is resolved, so that every other path keeps
+// the form it was given in.
+std::string LinkTarget(const std::string& path)
+{
+    std::wstring wide;
+    try {
+        wide = Wide(path);
+    } catch (const IoError&) {
+        return path;
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        if (n < buffer.size()) break;
+        buffer.resize(n + 1);
+    }
+    ::CloseHandle(h);
+    if (n == 0) return path;
+    // \\?\C:\... or \\?\UNC\server\...: back to the usual forms.
+    std::wstring name(buffer.data(), n);
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        name = L"\\\\" + name.substr(8);
+    else if (name.rfind(L"\\\\?\\", 0) == 0)
+        name = name.substr(4);
+    return Utf8(name.data(), name.size());
+}
+
 namespace {
 
 // A file that another program has open, even only for reading, cannot be
@@ -150,12 +263,13 @@ DWORD ReplaceError(DWORD err, const std::wstring& target)
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
-    const std::wstring wideTarget = Wide(target);
+    const std::string file = LinkTarget(target);
+    const std::wstring wideTarget = Wide(file);
     if (!::MoveFileExW(Wide(replacement).c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = ReplaceError(::GetLastError(), wideTarget);
         RemoveFileQuietly(replacement);
-        ThrowIoError(static_cast<int>(err), target);
+        ThrowIoError(static_cast<int>(err), file);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "bookdata/convert.h"
 #include "bookdata/file.h"
+#include "bookdata/selection_update.h"
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
 
@@ -51,9 +52,7 @@ std::int32_t AddWrapping(std::int32_t a, std::int32_t b)
 std::optional<SelectionTotals> ComputeTotals(const std::string& path)
 {
     if (!FileExists(path)) {
-        TextWriter store(path);
-        store.WriteLine("1");
-        store.Close();
+        CreateSelectionStore(path);
         return std::nullopt;
     }
     TextReader store(path);

@@ -23,6 +23,33 @@ bool EndsInsideACharacter(std::string_view text)
 
 }  // namespace
 
+std::string StoreLockPath(const std::string& storePath) { return storePath + ".lock"; }
+
+namespace {
+
+// Held by every change from reading the store to replacing it.
+class StoreChange {
+public:
+    StoreChange(const std::string& storePath, const std::string& tmpPath)
+        : lock_(StoreLockPath(storePath), kStoreLockPatience)
+    {
+        // Writing a scratch copy that is the store under another name
+        // would empty the store.
+        if (SameFile(tmpPath, storePath)) throw IoError(32);
+    }
+
+private:
+    FileLock lock_;
+};
+
+}  // namespace
+
+void CreateSelectionStore(const std::string& storePath)
+{
+    FileLock lock(StoreLockPath(storePath), kStoreLockPatience);
+    if (!FileExists(storePath)) WriteFileAtomically(storePath, "1\r\n");
+}
+
 bool IsStorableText(std::string_view text)
 {
     const std::string_view t = TrimView(text);
@@ -90,6 +117,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
     // no reader of the store takes back.
     if (!std::isfinite(price)) throw ConvertError("'" + FormatFixed2(price) + "' is not a valid floating point value");
 
+    const StoreChange change(storePath, tmpPath);
     std::int32_t counter = 0;
     {
         TextReader store(storePath);
@@ -121,6 +149,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
 
 void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number)
 {
+    const StoreChange change(storePath, tmpPath);
     {
         TextReader store(storePath);
         TextWriter scratch(tmpPath);
@@ -136,12 +165,9 @@ void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPa
 
 void ResetSelection(const std::string& storePath, const std::string& tmpPath)
 {
+    const StoreChange change(storePath, tmpPath);
     ReplaceFileAtomically(storePath, tmpPath);
-    const std::string replacement = ReplacementPath(storePath);
-    TextWriter emptied(replacement);
-    emptied.WriteLine("1");
-    emptied.SyncAndClose();
-    CommitReplacement(replacement, storePath);
+    WriteFileAtomically(storePath, "1\r\n");
 }
 
 }  // namespace bookdata

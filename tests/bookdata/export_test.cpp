@@ -107,3 +107,31 @@ TEST(ExportSelection, FileErrors)
         EXPECT_EQ(e.code(), 3);
     }
 }
+
+// Exporting onto the store or its scratch copy would turn the store into the
+// purchase list; it is refused as a file in use, and neither file changes.
+// Neither may the list go into a folder.
+TEST(ExportSelection, RefusesTheStoreItsScratchCopyAndFolders)
+{
+    TempDir dir;
+    const std::string store = dir.File("sel_book.dat"), scratch = dir.File("sel_book.tmp");
+    const std::string records = "3\r\n1^^a^^T^^P^^1.00^^1\r\n2^^b^^T^^P^^1.00^^1\r\n";
+    WriteBytes(store, records);
+    WriteBytes(scratch, records);
+    std::filesystem::create_directory(dir.File("folder"));
+    struct Case {
+        std::string target;
+        int code;
+    };
+    const Case cases[] = {{store, 32}, {scratch, 32}, {dir.File("./sel_book.dat"), 32}, {dir.File("folder"), 5}};
+    for (const Case& c : cases) {
+        try {
+            ExportSelection(ExportFormat::Csv, store, c.target, kTotals, kDate, scratch);
+            ADD_FAILURE() << "exported onto " << c.target;
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.target;
+        }
+        EXPECT_EQ(ReadBytes(store), records);
+        EXPECT_EQ(ReadBytes(scratch), records);
+    }
+}

@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "bookdata/convert.h"
@@ -357,4 +361,53 @@ TEST(IsStorableText, RefusesWhatWouldBreakARecord)
         {"a\x1a" "b", false}, {"abc\xb0", false},    {"\xb0\xa1", true},      {"\xb0\xa1\xb0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(bookdata::IsStorableText(c.text), c.storable) << c.text;
+}
+
+// While another program changes the store, a change waits for it; one that
+// cannot get the lock in time fails as for a file in use and changes nothing.
+TEST_F(SelectionUpdateTest, ChangesWaitForTheStoreLockAndGiveUpWithError32)
+{
+    const std::string records = Lines({"3", "1^^a^^T^^P^^1.00^^1", "2^^b^^T^^P^^1.00^^1"});
+    Store(records);
+    WriteBytes(tmp, "scratch");
+    const std::vector<std::function<void()>> changes = {
+        [&] { Save("c"); }, [&] { DeleteSelectionEntry(store, tmp, 1); }, [&] { ResetSelection(store, tmp); }};
+    {
+        FileLock held(StoreLockPath(store), std::chrono::milliseconds(0));
+        // All three wait at once, so the test waits the patience only once.
+        std::vector<std::future<int>> waiting;
+        for (const auto& change : changes) {
+            waiting.push_back(std::async(std::launch::async, [&change] {
+                try {
+                    change();
+                    return 0;
+                } catch (const IoError& e) {
+                    return e.code();
+                }
+            }));
+        }
+        for (auto& result : waiting) EXPECT_EQ(result.get(), 32);
+    }
+    EXPECT_EQ(ReadBytes(store), records);
+    EXPECT_EQ(ReadBytes(tmp), "scratch");
+    EXPECT_FALSE(std::filesystem::exists(ReplacementPath(store)));
+
+    // Let go within the patience, the lock is taken and the change made.
+    std::optional<FileLock> briefly(std::in_place, StoreLockPath(store), std::chrono::milliseconds(0));
+    auto saving = std::async(std::launch::async, [&] { return Save("c"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    briefly.reset();
+    EXPECT_EQ(saving.get(), 3);
+    EXPECT_EQ(ReadBytes(store), Lines({"4", "1^^a^^T^^P^^1.00^^1", "2^^b^^T^^P^^1.00^^1", "3^^c^^T^^P^^1.00^^1"}));
+}
+
+// A Ctrl-Z inside a record (a converter's mark for a character it could not
+// map) is a byte of the record: a change keeps it and every record after it.
+TEST_F(SelectionUpdateTest, KeepsRecordsAfterACtrlZInsideARecord)
+{
+    Store(Lines({"3", "1^^a^^T\x1aX^^P^^1.00^^1", "2^^b^^T^^P^^1.00^^1"}));
+    EXPECT_EQ(Save("c"), 3);
+    ExpectStore(Lines({"4", "1^^a^^T\x1aX^^P^^1.00^^1", "2^^b^^T^^P^^1.00^^1", "3^^c^^T^^P^^1.00^^1"}));
+    DeleteSelectionEntry(store, tmp, 1);
+    ExpectStore(Lines({"4", "2^^b^^T^^P^^1.00^^1", "3^^c^^T^^P^^1.00^^1"}));
 }

@@ -14,8 +14,10 @@ enum class ExportFormat { Csv, Html };
 // `dateText` and the `totalsText` line. CSV fields holding a comma, a double
 // quote, CR or LF are quoted; HTML field and totals texts are escaped. The
 // source is opened first: when it is missing no output file is created.
-// Raises IoError.
+// The output must be a regular file and neither the source nor the
+// `scratchPath` under any name (IoError 5 and 32; nothing is written). Raises
+// IoError.
 void ExportSelection(ExportFormat format, const std::string& sourcePath, const std::string& outputPath,
-                     std::string_view totalsText, std::string_view dateText);
+                     std::string_view totalsText, std::string_view dateText, const std::string& scratchPath = {});
 
 }  // namespace bookdata

@@ -4,13 +4,17 @@
 // file is open, other programs may read it but not write it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bookdata {
 
-// A file opened for reading. Raises IoError when it cannot be opened or read.
+// A regular file opened for reading. Raises IoError when it cannot be opened
+// or read, and refuses anything else (a folder, a pipe, a device) at once
+// with "File access denied" (5), before reading from it could block.
 class InFile {
 public:
     explicit InFile(const std::string& path);
@@ -31,6 +35,11 @@ private:
 class OutFile {
 public:
     explicit OutFile(const std::string& path);
+    // A file the user named: a regular file (else IoError 5, as for a
+    // folder), never one of `guarded` under any name (links followed; else
+    // IoError 32, as for a file another program holds). Nothing is emptied
+    // before both hold.
+    OutFile(const std::string& path, const std::vector<std::string>& guarded);
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -47,22 +56,49 @@ private:
 // True for an existing file, false for a missing one and for a folder.
 bool FileExists(const std::string& path);
 
+// True when both paths name one existing file, whatever links lead to it.
+bool SameFile(const std::string& a, const std::string& b);
+
+// An exclusive lock between programs on the file `path` (created when
+// missing, never removed: removing it would let two programs hold two
+// different locks). Waits up to `patience` for another holder to let go,
+// then raises IoError 32, as for a file another program holds.
+class FileLock {
+public:
+    FileLock(const std::string& path, std::chrono::milliseconds patience);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    std::intptr_t handle_;
+};
+
 // Removes a file if it can; reports nothing.
 void RemoveFileQuietly(const std::string& path) noexcept;
 
-// The temporary file that replaces `target`: in target's folder, so that the
-// rename stays on one file system. A leftover from an interrupted
-// replacement is overwritten by the next one.
+// The file a path finally names: symbolic links followed, also to a file
+// that does not exist yet; the path itself when it is no link.
+std::string LinkTarget(const std::string& path);
+
+// The temporary file that replaces `target`: beside the file `target` finally
+// names, so that the rename stays on one file system. A leftover from an
+// interrupted replacement is overwritten by the next one.
 std::string ReplacementPath(const std::string& target);
 
-// Renames the written and synced `replacement` over `target` so that after a
-// crash `target` is either the old or the new file, and makes the rename
-// durable. On failure the replacement is removed and IoError is raised.
+// Renames the written and synced `replacement` over the file `target`
+// finally names (a link stays a link), so that after a crash it is either
+// the old or the new file, and makes the rename durable. On failure the
+// replacement is removed and IoError is raised.
 void CommitReplacement(const std::string& replacement, const std::string& target);
 
 // Replaces `to` by a copy of `from` without ever leaving a partly written
 // `to`: copies into ReplacementPath(to), syncs it and commits it.
 void ReplaceFileAtomically(const std::string& from, const std::string& to);
+
+// Replaces (or creates) `to` with `bytes` the same way; on failure `to` is
+// as it was and no replacement is left behind.
+void WriteFileAtomically(const std::string& to, const std::string& bytes);
 
 // Full path of the running executable.
 std::string ExecutablePath();
@@ -74,7 +110,9 @@ extern const char* const kPathSeparators;
 // The error number the error box shows for the system's error `err` (errno,
 // or the Windows error code) met while working on `path`. The numbers are
 // Windows': a missing file is 2, a missing folder on the way 3, too many open
-// files 4, refused access 5, a file another program holds 32, a full disk 112.
+// files 4, refused access 5, a file another program holds 32, a full disk 112;
+// a fault without a number of its own here gets the number Windows gives the
+// same fault, never one that means something else.
 int IoCodeFromSystemError(int err, const std::string& path);
 
 // Raises the IoError for the system's error `err` met on `path`.

@@ -1,9 +1,14 @@
 // Changes to the selection store. Each change reads the store whole, writes
 // the changed store into the scratch copy and then replaces the store by that
 // copy atomically, so a change that fails leaves the store as it was and an
-// interrupted one leaves either the old or the new store.
+// interrupted one leaves either the old or the new store. A change holds the
+// store's lock from reading the store to replacing it, so that two programs
+// on one store take turns; one that cannot get the lock within
+// kStoreLockPatience fails with IoError 32 and changes nothing, as does a
+// change whose scratch copy is another name of the store.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +21,15 @@ namespace bookdata {
 // file), or ends with "^" or with a lone lead byte (either would join the
 // separator after it one byte early).
 bool IsStorableText(std::string_view text);
+
+inline constexpr std::chrono::milliseconds kStoreLockPatience{5000};
+
+// The lock file beside the store; it stays once made.
+std::string StoreLockPath(const std::string& storePath);
+
+// Creates the store of a first start, the counter line "1", unless another
+// program made it first. Written atomically: the store is whole or absent.
+void CreateSelectionStore(const std::string& storePath);
 
 // No record to replace: SaveSelectionEntry adds. Not a number, so that it
 // never matches a record, whatever numbers a hand-edited store holds.
@@ -34,7 +48,8 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
 void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number);
 
 // Keeps the selection in the scratch copy, then empties the store to the
-// counter line "1". When the scratch copy cannot be written the store stays.
+// counter line "1". When the scratch copy cannot be written the store stays;
+// a failure leaves no replacement file behind.
 void ResetSelection(const std::string& storePath, const std::string& tmpPath);
 
 }  // namespace bookdata

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +26,21 @@ TEST(IoCodeFromSystemError, MapsErrnoValues)
         {ENOTDIR, dir.File("a/b"), 3},
         {EMFILE, "", 4},  {ENFILE, "", 4},
         {EACCES, "", 5},  {EPERM, "", 5},  {EROFS, "", 5},  {EISDIR, "", 5},
-        {ENOSPC, "", 112}, {EDQUOT, "", 112}, {EIO, "", EIO},
+        {ENOSPC, "", 112}, {EDQUOT, "", 112},
+        // The rest get Windows' numbers for the same faults.
+        {EIO, "", 1117},  {ETXTBSY, "", 32}, {ENAMETOOLONG, "", 206}, {ENXIO, "", 21},
     };
     for (const Case& c : cases) EXPECT_EQ(IoCodeFromSystemError(c.err, c.path), c.code) << c.err << " " << c.path;
+
+    // No other errno may come out as a number the error texts give another
+    // meaning (EIO is 5 and ENETDOWN 100 on Linux).
+    const std::set<int> ownNumbers = {ENOENT, ENOTDIR, EMFILE, ENFILE, EACCES, EPERM, EROFS, EISDIR};
+    for (int err = 1; err < 256; ++err) {
+        if (ownNumbers.count(err)) continue;
+        const int code = IoCodeFromSystemError(err, "");
+        EXPECT_TRUE(code != 2 && code != 3 && code != 4 && code != 5 && code != 100 && code != 101 && code != 106)
+            << "errno " << err << " reads as " << code;
+    }
 }
 
 TEST(TextWriter, ReadOnlyTargetIsAccessDenied)

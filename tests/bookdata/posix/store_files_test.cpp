@@ -1,0 +1,127 @@
+// The store, its scratch copy and the files the user names, when links,
+// pipes or a full disk are in the way.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "bookdata/errors.h"
+#include "bookdata/export.h"
+#include "bookdata/file.h"
+#include "bookdata/holdings.h"
+#include "bookdata/selection.h"
+#include "bookdata/selection_update.h"
+#include "../test_support.h"
+
+using namespace bookdata;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+const std::string kRecords = "3\r\n1^^a^^T^^P^^1.00^^1\r\n2^^b^^T^^P^^1.00^^1\r\n";
+
+int CodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const IoError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+bool IsLink(const std::string& path) { return std::filesystem::is_symlink(path); }
+
+}  // namespace
+
+// A scratch copy that is the store under another name must never be written:
+// that would empty the store. Every change refuses it as a file in use.
+TEST(StoreFiles, ScratchCopyThatIsALinkToTheStoreIsNeverWritten)
+{
+    for (const bool symbolic : {true, false}) {
+        TempDir dir;
+        const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+        WriteBytes(store, kRecords);
+        if (symbolic)
+            ASSERT_EQ(::symlink("sel_book.dat", tmp.c_str()), 0);
+        else
+            ASSERT_EQ(::link(store.c_str(), tmp.c_str()), 0);
+        EXPECT_EQ(CodeOf([&] { SaveSelectionEntry(store, tmp, "c", "T", "P", 1, 1, kNewEntry); }), 32);
+        EXPECT_EQ(CodeOf([&] { DeleteSelectionEntry(store, tmp, 1); }), 32);
+        EXPECT_EQ(CodeOf([&] { ResetSelection(store, tmp); }), 32);
+        EXPECT_EQ(ReadBytes(store), kRecords) << (symbolic ? "symbolic link" : "hard link");
+    }
+}
+
+// A store that is a link keeps being one: the changes go to the file it
+// points to, also when that is in another folder.
+TEST(StoreFiles, StoreThatIsALinkIsChangedWhereItPoints)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    const std::string real = dir.File("elsewhere/purchases.dat");
+    const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    WriteBytes(real, kRecords);
+    ASSERT_EQ(::symlink("elsewhere/purchases.dat", store.c_str()), 0);
+
+    EXPECT_EQ(SaveSelectionEntry(store, tmp, "c", "T", "P", 1, 1, kNewEntry), 3);
+    DeleteSelectionEntry(store, tmp, 1);
+    EXPECT_TRUE(IsLink(store));
+    EXPECT_EQ(ReadBytes(real), "4\r\n2^^b^^T^^P^^1.00^^1\r\n3^^c^^T^^P^^1.00^^1\r\n");
+    ResetSelection(store, tmp);
+    EXPECT_TRUE(IsLink(store));
+    EXPECT_EQ(ReadBytes(real), "1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(real + ".new"));
+
+    // A link to a store not made yet: the first start makes it there.
+    std::filesystem::remove(real);
+    EXPECT_FALSE(ComputeTotals(store).has_value());
+    EXPECT_TRUE(IsLink(store));
+    EXPECT_EQ(ReadBytes(real), "1\r\n");
+
+    // And the list cannot be exported onto it through either name.
+    WriteBytes(real, kRecords);
+    for (const std::string& target : {store, real}) {
+        EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Html, store, target, "t", "d", tmp); }), 32);
+        EXPECT_EQ(ReadBytes(real), kRecords);
+    }
+}
+
+// A pipe chosen as the holdings file or the export's target is refused at
+// once: reading or writing it would wait until another program opens it.
+TEST(StoreFiles, PipesAreRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string pipe = dir.File("pipe"), store = dir.File("sel_book.dat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WriteBytes(store, kRecords);
+    EXPECT_EQ(CodeOf([&] { IsHoldingsFile(pipe); }), 5);
+    EXPECT_EQ(CodeOf([&] { LookupHoldings(pipe, HoldingsSearch::ByTitlePart, "a", [](const HoldingsRow&) {}); }), 5);
+    EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Csv, store, pipe, "t", "d"); }), 5);
+}
+
+// A write that fails while the store is made or emptied (a full disk,
+// simulated by a replacement file that leads to /dev/full) leaves the store
+// as it was, or absent, and no replacement file behind.
+TEST(StoreFiles, FailedFirstStartOrResetLeavesNoHalfFile)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    const std::string replacement = ReplacementPath(store);
+    ASSERT_EQ(::symlink("/dev/full", replacement.c_str()), 0);
+    EXPECT_EQ(CodeOf([&] { ComputeTotals(store); }), 112);
+    EXPECT_FALSE(std::filesystem::exists(store));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement)));
+
+    WriteBytes(store, kRecords);
+    ASSERT_EQ(::symlink("/dev/full", replacement.c_str()), 0);
+    EXPECT_EQ(CodeOf([&] { ResetSelection(store, tmp); }), 112);
+    EXPECT_EQ(ReadBytes(store), kRecords);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement)));
+}
