@@ -26,6 +26,9 @@ public:
     // std::runtime_error when it had ended by itself.
     void KillAfter(std::chrono::microseconds delay);
 
+    // Waits until the saver ends by itself; its exit status.
+    int Wait();
+
 private:
     std::intptr_t handle_ = 0;  // 0 once the saver has been reaped
 };

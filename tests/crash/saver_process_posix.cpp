@@ -71,4 +71,13 @@ void SaverProcess::KillAfter(std::chrono::microseconds delay)
         throw std::runtime_error("the saver ended by itself with status " + std::to_string(status));
 }
 
+int SaverProcess::Wait()
+{
+    const auto pid = static_cast<pid_t>(handle_);
+    handle_ = 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace crash_test

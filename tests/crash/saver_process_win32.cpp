@@ -176,4 +176,14 @@ void SaverProcess::KillAfter(std::chrono::microseconds delay)
     if (status != kKilled) throw std::runtime_error("the saver ended by itself with status " + std::to_string(status));
 }
 
+int SaverProcess::Wait()
+{
+    const HANDLE process = reinterpret_cast<HANDLE>(std::exchange(handle_, 0));
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process, &status);
+    ::CloseHandle(process);
+    return static_cast<int>(status);
+}
+
 }  // namespace crash_test
