@@ -51,6 +51,7 @@ void TShelvoMain::btModClick()
     edPublish->SetText(Trim(lstOk->Cells(3, row)));
     edPrice->SetText(Trim(lstOk->Cells(4, row)));
     edNum->SetText(Trim(lstOk->Cells(5, row)));
+    edNum->selectAll();  // the new count replaces the one shown
 }
 
 namespace {

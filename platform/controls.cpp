@@ -19,6 +19,10 @@ void SetFocus(QWidget* control)
 {
     if (!CanFocus(control)) throw FocusError();
     control->setFocus(Qt::OtherFocusReason);
+    // Selected now: when a box or dialog has just closed, the focus itself
+    // arrives only once the window is active again, and a box that has the
+    // focus already gets no focus event at all.
+    if (auto* box = qobject_cast<EditBox*>(control)) box->selectAll();
 }
 
 std::string EditBox::Text() const { return ToGbk(text()); }

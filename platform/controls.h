@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// Puts the focus into `control`; raises FocusError when it or a container
-// of it is disabled or hidden.
+// Puts the focus into `control`, selecting the whole text of an edit box;
+// raises FocusError when it or a container of it is disabled or hidden.
 void SetFocus(QWidget* control);
 
 // True when `control` could take the focus now.
