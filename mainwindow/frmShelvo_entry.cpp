@@ -99,6 +99,10 @@ void TShelvoMain::btEditOkClick()
         }
     }
 
+    // Stored the way a search will look it up, also when F8 came before the
+    // focus left the box.
+    edISBNExit();
+
     const int row = lstOk->Row();
     const std::optional<std::int32_t> replace =
         appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(0, row)));

@@ -164,6 +164,46 @@ TEST_F(EntryTest, LeavingTheBookNumberBoxNormalisesIt)
     EXPECT_EQ(window->edISBN->text(), "9787000010000");
 }
 
+TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
+{
+    Open();
+    ChooseHoldings();
+    struct Case { const char* typed; const char* stored; };
+    const Case cases[] = {
+        {"7-301-00000-X", "9787301000007"},
+        {" 978-7-301-00000-7 ", "9787301000007"},
+        {"7301", "7301"},          // no book number: as typed
+        {"ab-12 ", "ab-12"},
+    };
+    for (const Case& c : cases) {
+        WriteStore("1\r\n");
+        Key(Qt::Key_F9);
+        window->edBookName->setText("T");
+        window->edPrice->setText("9.50");
+        window->edNum->setText("2");
+        platform::SetFocus(window->edISBN);
+        window->edISBN->setText(c.typed);
+        Key(Qt::Key_F8);  // confirmed before the focus left the box
+        EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << c.typed;
+        EXPECT_EQ(Store(), std::string("2\r\n1^^") + c.stored + "^^T^^^^9.50^^2\r\n") << c.typed;
+        // The same typing in the search box finds the purchase.
+        window->edBookId->setText(c.typed);
+        window->btBookId->click();
+        EXPECT_EQ(Column(window->lstOk, 1), (std::vector<std::string>{c.stored})) << c.typed;
+        EXPECT_TRUE(window->palMess2->isHidden()) << c.typed;
+    }
+
+    // Modify rewrites its row with the normalised number too.
+    window->btViewAll->click();
+    window->btMod->click();
+    platform::SetFocus(window->edISBN);
+    window->edISBN->setText("0-306-40615-2");
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("修改成功！")}));
+    EXPECT_EQ(window->lstOk->Cells(1, 1), "9780306406157");
+    EXPECT_NE(Store().find("^^9780306406157^^T^^"), std::string::npos);
+}
+
 TEST_F(EntryTest, DeleteAskedFirst)
 {
     const std::string store = "7\r\n3^^a^^A^^P^^1.00^^1\r\n5^^b^^B^^Q^^2.00^^2\r\n";
