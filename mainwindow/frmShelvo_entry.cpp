@@ -30,7 +30,8 @@ void TShelvoMain::btAddClick()
         edPublish->SetText(Trim(lstDetail->Cells(3, row)));
         edPrice->SetText(Trim(lstDetail->Cells(6, row)));
     }
-    edNum->SetText(bookdata::IntToStr(appState.LastNum));
+    // One copy until a purchase has been confirmed.
+    edNum->SetText(bookdata::IntToStr(appState.LastNum >= 1 ? appState.LastNum : 1));
     if (appState.SearchByIsbn) {
         if (edISBN->text().isEmpty()) edISBN->SetText(Trim(edBookId->Text()));
     } else {
@@ -56,13 +57,24 @@ void TShelvoMain::btModClick()
 
 namespace {
 
-// The typed price as a double; nothing when it is no number or too large
-// for a double.
+// The typed price as a double; nothing when it is no number, below 0 or too
+// large for a double.
 std::optional<double> PriceFromText(const std::string& text)
 {
     try {
         const double price = static_cast<double>(bookdata::StrToFloat(text));
-        if (std::isfinite(price)) return price;
+        if (std::isfinite(price) && price >= 0) return price;
+    } catch (const bookdata::ConvertError&) {
+    }
+    return std::nullopt;
+}
+
+// The typed copies; nothing when they are no whole number or fewer than one.
+std::optional<std::int32_t> CopiesFromText(const std::string& text)
+{
+    try {
+        const std::int32_t copies = bookdata::StrToInt(text);
+        if (copies >= 1) return copies;
     } catch (const bookdata::ConvertError&) {
     }
     return std::nullopt;
@@ -83,10 +95,8 @@ void TShelvoMain::btEditOkClick()
         platform::SetFocus(edPrice);
         return;
     }
-    std::int32_t copies = 0;
-    try {
-        copies = bookdata::StrToInt(edNum->Text());
-    } catch (const bookdata::ConvertError&) {
+    const std::optional<std::int32_t> copies = CopiesFromText(edNum->Text());
+    if (!copies) {
         platform::Dialogs().Notice(messages::kBadCopies);
         platform::SetFocus(edNum);
         return;
@@ -108,7 +118,7 @@ void TShelvoMain::btEditOkClick()
         appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(0, row)));
     const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
-                                                             *price, copies, replace);
+                                                             *price, *copies, replace);
     if (appState.EditIsAdd) {
         RefreshSel_ByMode();
         platform::Dialogs().Notice(messages::kAdded);
@@ -118,11 +128,11 @@ void TShelvoMain::btEditOkClick()
         lstOk->SetCells(2, row, Trim(edBookName->Text()));
         lstOk->SetCells(3, row, Trim(edPublish->Text()));
         lstOk->SetCells(4, row, bookdata::PadPrice(bookdata::FormatFixed2(*price)));
-        lstOk->SetCells(5, row, bookdata::PadCount(bookdata::IntToStr(copies)));
+        lstOk->SetCells(5, row, bookdata::PadCount(bookdata::IntToStr(*copies)));
         platform::Dialogs().Notice(messages::kModified);
     }
     GetSum();
-    appState.LastNum = copies;
+    appState.LastNum = *copies;
     ClearSearchBoxAfterEntry();
     grpInput->hide();
 }

@@ -28,7 +28,7 @@ TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
     EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("数据结构"));
     EXPECT_EQ(window->edPublish->text(), QString::fromUtf8("清华大学出版社"));
     EXPECT_EQ(window->edPrice->text(), "22.00");
-    EXPECT_EQ(window->edNum->text(), "0");  // LastNum after start
+    EXPECT_EQ(window->edNum->text(), "1");  // no purchase confirmed yet
     EXPECT_EQ(Focused(), window->edPrice);
     EXPECT_EQ(window->edPrice->selectedText(), "22.00");
 
@@ -81,6 +81,9 @@ TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
         {"1", "", "1e400", "1", "单价有错！", "edPrice"},  // too large for a double
         {"1", "", " 2 ", "x", "需购册数有错！", "edNum"},  // blanks around a price are allowed ...
         {"1", "", "2", " 3 ", "需购册数有错！", "edNum"},   // ... but not after the copies
+        {"1", "", "-0.01", "1", "单价有错！", "edPrice"},
+        {"1", "", "2", "0", "需购册数有错！", "edNum"},
+        {"1", "", "2", "-3", "需购册数有错！", "edNum"},
         {"1", "T^^x", "2", "3", "ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！", "edBookName"},
         {"97871^", "T", "2", "3", "ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！", "edISBN"},
     };
@@ -102,8 +105,8 @@ TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
     EXPECT_EQ(bookdata::appState.LastNum, 0);
 
     window->edPublish->setText("P");
-    FillAndConfirm("-2", "-3");  // no range is tested
-    EXPECT_EQ(Store(), "2\r\n1^^97871^^T^^P^^-2.00^^-3\r\n");
+    FillAndConfirm("0", "1");  // a book given away
+    EXPECT_EQ(Store(), "2\r\n1^^97871^^T^^P^^0.00^^1\r\n");
 }
 
 TEST_F(EntryTest, ModifyRewritesTheRowInPlace)

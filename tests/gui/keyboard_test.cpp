@@ -36,7 +36,7 @@ TEST_F(KeyboardTest, WholePurchaseWithoutTheMouse)
     Type("21.5");
     Key(Qt::Key_Return);
     ASSERT_EQ(Focused(), window->edNum);
-    EXPECT_EQ(window->edNum->selectedText(), "0");
+    EXPECT_EQ(window->edNum->selectedText(), "1");
     Type("2");  // over the selected pre-filled count
     EXPECT_EQ(window->edNum->text(), "2");
     Key(Qt::Key_Return);
