@@ -128,8 +128,7 @@ std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan
     } finish{grid, palWait, rows, opened};
     return scan(rows, [&] {
         opened = true;
-        grid->SetRowCount(2);
-        for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, 1, "");
+        grid->Clear();
     });
 }
 
@@ -140,7 +139,10 @@ void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::str
             appState.SelBookFile, filter, key,
             [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); }, opened);
     });
-    if (filter != bookdata::SelectionFilter::All) palMess2->setVisible(listed == 0);
+    // Rows are never hidden under the notice; an empty unfiltered listing
+    // leaves it as it was.
+    if (listed > 0) palMess2->hide();
+    else if (filter != bookdata::SelectionFilter::All) palMess2->show();
 }
 
 void TShelvoMain::RefreshSel_ISBN()

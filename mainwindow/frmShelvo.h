@@ -129,6 +129,9 @@ private:
     std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan);
     void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
     void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
+    // Lists the selection again the last way, or all of it when that leaves
+    // out the purchase numbered `number`, and makes the purchase's row current.
+    void ShowPurchase(std::int32_t number);
     void ClearSearchBoxAfterEntry();
 
     std::string programFolder_;

@@ -120,7 +120,7 @@ void TShelvoMain::btEditOkClick()
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
                                                              *price, *copies, replace);
     if (appState.EditIsAdd) {
-        RefreshSel_ByMode();
+        ShowPurchase(number);
         platform::Dialogs().Notice(messages::kAdded);
     } else {
         lstOk->SetCells(0, row, bookdata::IntToStr(number));
@@ -135,6 +135,27 @@ void TShelvoMain::btEditOkClick()
     appState.LastNum = *copies;
     ClearSearchBoxAfterEntry();
     grpInput->hide();
+}
+
+namespace {
+
+// The grid row of the purchase numbered `number`, or 0.
+int RowOfPurchase(const platform::StringGrid* grid, const std::string& number)
+{
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (grid->Cells(0, r) == number) return r;
+    return 0;
+}
+
+}  // namespace
+
+void TShelvoMain::ShowPurchase(std::int32_t number)
+{
+    const std::string id = bookdata::IntToStr(number);
+    RefreshSel_ByMode();
+    // The search box may have been emptied by an earlier entry.
+    if (RowOfPurchase(lstOk, id) == 0) btViewAllClick();
+    if (const int row = RowOfPurchase(lstOk, id)) lstOk->SetRow(row);
 }
 
 void TShelvoMain::btEditExitClick()

@@ -27,6 +27,7 @@ void TShelvoMain::btSelectClick()
         platform::Dialogs().Question(messages::kClearEarlierSelection)) {
         bookdata::ResetSelection(appState.SelBookFile, appState.SelBookTmpFile);
         lbSum->SetCaption(bookdata::EmptyTotalsText);
+        lstOk->Clear();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
     platform::SetFocus(edBookId);

@@ -147,6 +147,12 @@ void StringGrid::SetRowCount(int count)
     KeepCurrentRow(row);
 }
 
+void StringGrid::Clear()
+{
+    SetRowCount(2);
+    for (int c = 0; c < ColCount(); ++c) SetCells(c, 1, "");
+}
+
 int StringGrid::Row() const
 {
     const QModelIndex current = currentIndex();

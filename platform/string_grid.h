@@ -42,6 +42,8 @@ public:
     // The number of rows, the heading row included (at least 2).
     int RowCount() const { return model_->Rows() + 1; }
     void SetRowCount(int count);
+    // Back to the heading row and one empty row.
+    void Clear();
     // The current row, from 1.
     int Row() const;
     void SetRow(int row);

@@ -69,6 +69,36 @@ TEST_F(EntryTest, AddWhenTheLibraryLacksTheBookAndBeforeAnySearch)
     EXPECT_EQ(window->edNum->text(), "1");
 }
 
+TEST_F(EntryTest, ConfirmedPurchaseStaysInViewWithoutANewSearch)
+{
+    Open();
+    ChooseHoldings();
+    struct Case { const char* search; std::function<void()> run; };
+    const Case cases[] = {
+        {"by book number", [&] { SearchNumber("9787111075851"); }},
+        {"by title", [&] {
+             window->edName->setText(QString::fromUtf8("数据"));
+             window->btName->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteStore("1\r\n");
+        c.run();
+        ASSERT_FALSE(window->palMess2->isHidden()) << c.search;  // nothing bought yet
+        // The second add comes without a new search: the first confirm
+        // emptied the search box.
+        for (const char* copies : {"2", "3"}) {
+            window->btAdd->click();
+            FillAndConfirm("22", copies);
+            EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << c.search;
+            EXPECT_EQ(window->lstOk->Cells(5, window->lstOk->Row()), std::string("  ") + copies) << c.search;
+            EXPECT_TRUE(window->palMess2->isHidden()) << c.search << " " << copies;
+        }
+        EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1", "2"})) << c.search;
+        EXPECT_EQ(window->lstOk->Row(), 2) << c.search;
+    }
+}
+
 TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
 {
     Open();

@@ -30,26 +30,38 @@ protected:
 
 TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
 {
-    struct Case { const char* mode; const char* bookId; const char* name; std::vector<std::string> ids; bool mess2; };
+    struct Case {
+        const char* mode; const char* bookId; const char* name; bool mess2Before; std::vector<std::string> ids;
+        bool mess2;
+    };
     const Case cases[] = {
-        {"ISBN", "9787111111111", "", {"4"}, false},
-        {"ISBN", "9780000000000", "", {""}, true},
-        {"NAME", "", "Alpha", {"3", "5"}, false},
-        {"NAME", "", "", {""}, true},
-        {"ALL", "", "", {"3", "4", "5"}, true},  // the unfiltered listing leaves palMess2 as it was
-        {"", "", "", {"3", "4", "5"}, false},
+        {"ISBN", "9787111111111", "", true, {"4"}, false},
+        {"ISBN", "9780000000000", "", false, {""}, true},
+        {"NAME", "", "Alpha", true, {"3", "5"}, false},
+        {"NAME", "", "", false, {""}, true},
+        {"ALL", "", "", true, {"3", "4", "5"}, false},  // rows listed: no notice over them
+        {"", "", "", true, {"3", "4", "5"}, false},
     };
     for (const Case& c : cases) {
         bookdata::appState.ListMode = c.mode;
         window->edBookId->setText(c.bookId);
         window->edName->setText(c.name);
-        window->palMess2->setVisible(c.mess2 && std::string(c.mode) == "ALL");
+        window->palMess2->setVisible(c.mess2Before);
         window->RefreshSel_ByMode();
         EXPECT_EQ(Column(window->lstOk, 0), c.ids) << c.mode << " " << c.bookId << c.name;
         EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << c.mode;
         EXPECT_TRUE(window->palWait->isHidden());
     }
     EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // the empty mode listed all
+}
+
+TEST_F(ListingTest, ShowAllOfAnEmptySelectionKeepsTheNotice)
+{
+    WriteStore("9\r\n");
+    window->palMess2->show();
+    window->btViewAll->click();
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));
+    EXPECT_FALSE(window->palMess2->isHidden());
 }
 
 TEST_F(ListingTest, RowsShowPaddedCells)

@@ -48,6 +48,7 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     const std::string store = "3\r\n1^^9787111075851^^T^^P^^22.00^^2\r\n2^^x^^U^^Q^^1.00^^1\r\n";
     WriteStore(store);
     Open();
+    window->btViewAll->click();
     dialogs.AnswerQuestion(false);
     ChooseHoldings();
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
@@ -55,6 +56,7 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     EXPECT_EQ(Store(), store);
     EXPECT_TRUE(window->edBookId->isEnabled());
     EXPECT_NE(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1", "2"}));
 
     dialogs.AnswerQuestion(true);
     ChooseHoldings();
@@ -62,6 +64,8 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     EXPECT_EQ(Store(), "1\r\n");
     EXPECT_EQ(testing_support::ReadBytes(TmpPath()), store);
     EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));  // the grid empties with the store
+    EXPECT_EQ(window->lstOk->Cells(2, 1), "");
 
     ChooseHoldings();  // the label now shows the empty totals: no question
     EXPECT_TRUE(Boxes().empty());
