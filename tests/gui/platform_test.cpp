@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/controls.h"
@@ -12,30 +16,62 @@
 #include "platform/guard.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/string_grid.h"
+#include "platform/translations.h"
 
 using namespace platform;
 
-TEST(Gbk, RoundTripAndUnmappableCharacters)
+// One table for every system: code page 936 as Windows has it.
+TEST(Gbk, ConvertsAsWindowsCodePage936)
 {
-    struct Case { const char* utf8; std::string gbk; };
-    const Case cases[] = {
-        {"数据结构", "\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9"},
+    struct Case { std::string gbk; const char* utf8; };
+    const Case both[] = {
+        {"\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9", "数据结构"},
         {"abc 123", "abc 123"},
         {"", ""},
-        {"한글", "??"},                 // no place in code page 936
-        {"a😀b", "a?b"},                // one character outside the BMP, one "?"
-        {"、“^^”", "\xa1\xa2\xa1\xb0^^\xa1\xb1"},
+        {"\xa1\xa2\xa1\xb0^^\xa1\xb1", "、“^^”"},
+        {"\xa1\xa4\xa1\xaa", "·—"},
+        {"\x80", "€"},
+        {"\xff", "\uf8f5"},
+        // The user-defined areas and the private-use characters among the
+        // rest (rare characters in some library systems) keep their bytes.
+        {"\xfe\xfe\xaa\xa1\xa1\x40\xa7\xa0", "\ue4c5\ue000\ue4c6\ue765"},
+        {"\xa2\xe3\xa6\xd9\xa8\xbc\xfe\x51\xfe\xa0", "\ue76c\ue78d\ue7c7\ue816\ue864"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
-    EXPECT_EQ(FromGbk("\xca\xfd\xbe\xdd"), QString::fromUtf8("数据"));
-    // A byte that is no character: Windows' table maps 0xFF to a private-use
-    // character and an unfinished pair to "?"; iconv gives the replacement.
-#ifdef _WIN32
-    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xa3\xb5"));
-    EXPECT_EQ(FromGbk("ok\x81"), QString::fromUtf8("ok?"));
-#else
-    EXPECT_EQ(FromGbk("ok\xff"), QString::fromUtf8("ok\xef\xbf\xbd"));
-#endif
+    for (const Case& c : both) {
+        EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
+        EXPECT_EQ(FromGbk(c.gbk), QString::fromUtf8(c.utf8)) << c.utf8;
+    }
+    struct Decoded { std::string gbk; QString text; };
+    const Decoded fromGbk[] = {
+        {"ok\x81", "ok?"},                                          // a pair cut short
+        {"\x81\x20x\x81\x7f" "a", "?x?a"},                       // a lead byte takes any byte after it
+        {std::string("\x81\0a", 3), QString("?") + QChar(0) + "a"},  // ... but NUL
+    };
+    for (const Decoded& c : fromGbk) EXPECT_EQ(FromGbk(c.gbk), c.text) << c.gbk;
+    struct Encoded { QString text; std::string gbk; };
+    const Encoded toGbk[] = {
+        {QString::fromUtf8("한글"), "??"},  // no place in code page 936
+        {QString::fromUtf8("a😀b"), "a?b"},  // one character outside the basic plane, one "?"
+        {QString(QChar(0xd800)), "?"},      // half of one
+    };
+    for (const Encoded& c : toGbk) EXPECT_EQ(ToGbk(c.text), c.gbk) << c.text.toStdString();
+}
+
+// No text the program shows and takes back is changed: every pair of bytes
+// that reads as a character writes back as the same pair.
+TEST(Gbk, EveryCharacterWritesBackAsItsBytes)
+{
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const QString text = FromGbk(pair);
+            if (text == "?") continue;
+            ++characters;
+            EXPECT_EQ(ToGbk(text), pair) << std::hex << lead << trail;
+        }
+    }
+    EXPECT_EQ(characters, 23940);  // every double byte of code page 936
 }
 
 TEST(ErrorBox, TitleFromAnyExecutableName)
@@ -46,8 +82,24 @@ TEST(ErrorBox, TitleFromAnyExecutableName)
         {"C:\\图书 采购\\图书采购.EXE", "图书采购"},
         {"/x/书BOOK.exe", "书book"},
         {"/x/한BOOK.exe", "?book"},  // code page 936 has no place for the first character
+        {"/opt/书店SHELVO", "书店shelvo"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxTitle(c.path), QString::fromUtf8(c.title)) << c.path;
+}
+
+// Qt's own buttons and dialogs read in Chinese like the rest of the program.
+TEST(Translations, QtTextsAreChinese)
+{
+    ASSERT_TRUE(LoadQtTranslations());
+    QMessageBox box(QMessageBox::Information, "", "", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("是(&Y)"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QString::fromUtf8("否(&N)"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("另存为"));
+    EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text(),
+              QString::fromUtf8("保存(&S)"));
 }
 
 TEST(Focus, DisabledOrHiddenControlsRefuseTheFocus)
