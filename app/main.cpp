@@ -4,12 +4,14 @@
 #include <QScreen>
 
 #include "frmShelvo.h"
+#include "platform/translations.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationVersion("8.2013.9.14");
     QApplication::setWindowIcon(QIcon(":/shelvo/icon48.png"));
+    platform::LoadQtTranslations();
     TShelvoMain window;
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - QPoint(window.OuterWidth() / 2, window.OuterHeight() / 2));

@@ -5,7 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Packages the build and the tests need, from Debian.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-arphic-uming)
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n libgl-dev
+                fonts-arphic-uming)
 
 # Installs the packages of the arguments that are not installed yet.
 ensure_packages() {
@@ -65,7 +66,8 @@ start_wine_services() {
 }
 
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest zip xvfb xauth fonts-arphic-uming)
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest qt6-translations-l10n zip xvfb xauth
+                  fonts-arphic-uming)
 
 # start_virtual_display FIRST: a virtual display on a number from FIRST to
 # FIRST + 8, made the DISPLAY; its process id is left in XVFB.

@@ -47,18 +47,20 @@ VERSION="$(sed -n 's/^project(Shelvo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLis
 NAME="Shelvo-$VERSION-win64"
 STAGE="$BUILD/zip/$NAME"
 rm -rf "$BUILD/zip" "$BUILD/$NAME.zip"
-mkdir -p "$STAGE/platforms" "$STAGE/styles"
+mkdir -p "$STAGE/platforms" "$STAGE/styles" "$STAGE/translations"
 cp "$BUILD/app/Shelvo.exe" "$STAGE/"
 for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$QT_PREFIX/bin/$dll.dll" "$STAGE/"; done
 cp "$MINGW_RUNTIME/libstdc++-6.dll" "$MINGW_RUNTIME/libgcc_s_seh-1.dll" "$WINPTHREAD/libwinpthread-1.dll" "$STAGE/"
 cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
 cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
+cp "$BUILD/app/translations/qtbase_zh_CN.qm" "$STAGE/translations/"
 cp "$ROOT/examples/holdings_sample.txt" "$STAGE/"
 # The licences of Qt and of mingw's runtime, as Debian states them.
 mkdir -p "$STAGE/licences"
 cp /usr/share/doc/libqt6core6/copyright "$STAGE/licences/Qt.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$STAGE/licences/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$STAGE/licences/mingw-w64.txt"
+cp /usr/share/doc/qt6-translations-l10n/copyright "$STAGE/licences/Qt-translations.txt"
 for licence in LGPL-3 GPL-3 GPL-2; do cp "/usr/share/common-licenses/$licence" "$STAGE/licences/$licence.txt"; done
 x86_64-w64-mingw32-strip "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll
 (cd "$BUILD/zip" && zip -qr9 "$BUILD/$NAME.zip" "$NAME")

@@ -1,0 +1,12 @@
+// Qt's own texts (the buttons of message boxes, the file dialogs) in
+// Simplified Chinese, like every other text of the program.
+#pragma once
+
+namespace platform {
+
+// Loads Qt's Simplified Chinese texts from the folder "translations" beside
+// the program, else from Qt's own translations folder. False when neither
+// has them: Qt's texts then stay in English.
+bool LoadQtTranslations();
+
+}  // namespace platform
