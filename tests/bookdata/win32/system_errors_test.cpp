@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bookdata/errors.h"
+#include "bookdata/export.h"
 #include "bookdata/file.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/textfile.h"
@@ -150,6 +151,14 @@ TEST(SelectionStore, ChangesWhileAnotherProgramHoldsTheFilesFailWithError32)
         {"reset", [&] { ResetSelection(path, tmp); }, false},
         {"reset", [&] { ResetSelection(path, tmp); }, true},
     };
+    // Another program in the middle of a change holds the store's lock.
+    {
+        WriteBytes(path, store);
+        OtherProgram other(StoreLockPath(path), L"write");
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(CodeOf(changes[0].run), 32);
+        EXPECT_EQ(ReadBytes(path), store);
+    }
     for (const std::wstring mode : {L"write", L"read"}) {
         for (const Case& c : changes) {
             SCOPED_TRACE(std::string(c.change) + (c.holdsScratch ? " scratch " : " store ") +
@@ -182,4 +191,29 @@ TEST(Files, FullDiskIsError112)
     TextWriter writer("Z:\\dev\\full");
     writer.WriteLine("x");
     EXPECT_EQ(CodeOf([&] { writer.Close(); }), 112);
+}
+
+// Other names of the store: a hard link as the scratch copy is never written,
+// a symbolic link as the store is changed where it points, and a device
+// is no purchase list.
+TEST(Files, LinksAndDevices)
+{
+    TempDir dir;
+    const std::string path = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    const std::string store = "3\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n";
+    WriteBytes(path, store);
+    ASSERT_TRUE(::CreateHardLinkW(PathOf(tmp).c_str(), PathOf(path).c_str(), nullptr));
+    EXPECT_EQ(CodeOf([&] { SaveSelectionEntry(path, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry); }), 32);
+    EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Csv, path, tmp, "t", "d"); }), 32);
+    EXPECT_EQ(ReadBytes(path), store);
+    EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Csv, path, "NUL", "t", "d"); }), 5);
+
+    std::filesystem::remove(PathOf(tmp));
+    const std::string link = dir.File("link.dat");
+    // Wine 8 reports success but makes nothing; Windows wants a privilege.
+    if (!::CreateSymbolicLinkW(PathOf(link).c_str(), PathOf(path).c_str(), 0) || !FileExists(link))
+        GTEST_SKIP() << "no symbolic links here";
+    SaveSelectionEntry(link, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
+    EXPECT_EQ(ReadBytes(path), "4\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n3^^9787222222222^^B^^Q^^2.50^^2\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf(link)));
 }
