@@ -115,7 +115,9 @@ StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    // One row or cell at a time: what is highlighted is the current row the
+    // commands act on.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(selects == Selects::Rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
@@ -138,6 +140,13 @@ StringGrid::StringGrid(int columns, Selects selects, QWidget* parent)
 void StringGrid::keyboardSearch(const QString&)
 {
     // Typed characters (a scanner in the wrong box) never move the current row.
+}
+
+QItemSelectionModel::SelectionFlags StringGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Ctrl+click would take the highlight off the current row.
+    const auto flags = QTableView::selectionCommand(index, event);
+    return flags.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : flags;
 }
 
 void StringGrid::SetRowCount(int count)

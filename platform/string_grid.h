@@ -58,6 +58,10 @@ public:
 
     void keyboardSearch(const QString& search) override;
 
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void KeepCurrentRow(int row);
 

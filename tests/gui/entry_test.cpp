@@ -1,4 +1,6 @@
 // The entry panel: add, modify, confirm, cancel; delete and show-all.
+#include <set>
+
 #include "holdings_fixture.h"
 
 class EntryTest : public CommandTest {
@@ -235,6 +237,62 @@ TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
     EXPECT_EQ(Boxes(), (std::vector{Notice("修改成功！")}));
     EXPECT_EQ(window->lstOk->Cells(1, 1), "9780306406157");
     EXPECT_NE(Store().find("^^9780306406157^^T^^"), std::string::npos);
+}
+
+TEST_F(EntryTest, CommandsActOnTheOneHighlightedRow)
+{
+    WriteStore("4\r\n1^^a^^A^^P^^1.00^^1\r\n2^^b^^B^^Q^^2.00^^2\r\n3^^c^^C^^R^^3.00^^3\r\n");
+    Open();
+    dialogs.AnswerQuestion(false);
+    ChooseHoldings();
+    window->edName->setText("Signals");
+    window->btName->click();
+    window->btViewAll->click();
+    ASSERT_EQ(window->lstDetail->RowCount(), 3);
+    ASSERT_EQ(window->lstOk->RowCount(), 4);
+
+    using Gesture = std::function<void(platform::StringGrid*, int last)>;
+    const auto at = [](platform::StringGrid* grid, int row) {
+        return grid->visualRect(grid->model()->index(row - 1, 1)).center();
+    };
+    const std::pair<const char*, Gesture> gestures[] = {
+        {"drag", [&](platform::StringGrid* grid, int last) {
+             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
+             for (int r = 2; r <= last; ++r) QTest::mouseMove(grid->viewport(), at(grid, r));
+             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(grid, last));
+         }},
+        {"shift+click", [&](platform::StringGrid* grid, int last) {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(grid, last));
+         }},
+        {"shift+down", [&](platform::StringGrid* grid, int last) {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
+             for (int r = 2; r <= last; ++r) Key(Qt::Key_Down, Qt::ShiftModifier);
+         }},
+        {"ctrl+click", [&](platform::StringGrid* grid, int last) {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, last));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at(grid, last));
+         }},
+    };
+    struct Case { platform::StringGrid* grid; QPushButton* command; const char* title; };
+    const Case cases[] = {
+        {window->lstOk, window->btMod, "C"},             // modify takes the last row
+        {window->lstDetail, window->btAdd, "Signals 2"},  // add is filled from it
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, gesture] : gestures) {
+            const int last = c.grid->RowCount() - 1;
+            gesture(c.grid, last);
+            ASSERT_EQ(c.grid->Row(), last) << name;
+            std::set<int> highlighted;
+            for (const QModelIndex& index : c.grid->selectionModel()->selectedIndexes())
+                highlighted.insert(index.row() + 1);
+            EXPECT_EQ(highlighted, std::set<int>{last}) << c.title << " " << name;
+            c.command->click();
+            EXPECT_EQ(window->edBookName->text(), c.title) << name;
+            window->btEditExit->click();
+        }
+    }
 }
 
 TEST_F(EntryTest, DeleteAskedFirst)
