@@ -197,8 +197,9 @@ void TShelvoMain::btFileClick()
     dlgSave.DefaultExt = csv ? "csv" : "htm";
     dlgSave.Filter = csv ? QStringLiteral("逗号分隔文件(*.csv)|*.csv") : QStringLiteral("HTML格式文件(*.htm)|*.htm");
     if (!dlgSave.Execute()) return;
-    // The store itself, not its scratch copy, is what the user selected.
+    // The store itself, not its scratch copy, is what the user selected;
+    // neither may be written over.
     bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,
-                              dlgSave.Utf8FileName(), lbSum->Caption(),
-                              bookdata::TodayText());
+                              dlgSave.Utf8FileName(), lbSum->Caption(), bookdata::TodayText(),
+                              appState.SelBookTmpFile);
 }

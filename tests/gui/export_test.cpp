@@ -52,3 +52,20 @@ TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)
     EXPECT_EQ(html.substr(html.size() - 16), "</body></html>\r\n");
     EXPECT_TRUE(Boxes().empty());  // no message on success
 }
+
+// The store and its scratch copy, chosen as the list's file by their own or
+// another name, are refused as files in use and stay as they were.
+TEST_F(ExportTest, StoreAndScratchCopyAreNeverOverwritten)
+{
+    const std::string store = "3\r\n1^^9787111111111^^T^^P^^35.00^^2\r\n";
+    WriteStore(store);
+    testing_support::WriteBytes(TmpPath(), store);
+    Open();
+    for (const std::string& target : {StorePath(), TmpPath(), dir.File("./sel_book.tmp")}) {
+        dialogs.ChooseFile(QString::fromStdString(target));
+        window->btFile->click();
+        EXPECT_EQ(Boxes().back(), std::make_pair(Kind::Error, QString("I/O error 32."))) << target;
+        EXPECT_EQ(Store(), store);
+        EXPECT_EQ(testing_support::ReadBytes(TmpPath()), store);
+    }
+}
