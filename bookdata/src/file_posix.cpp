@@ -39,7 +39,12 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 InFile::InFile(const std::string& path)
     : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
-    if (handle_ < 0) ThrowIoError(errno, path_);
+    if (handle_ < 0) {
+        // A socket cannot be opened at all (ENXIO): it is no file either.
+        const int err = errno;
+        struct stat st {};
+        ThrowIoError(err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? EISDIR : err, path_);
+    }
     struct stat st {};
     const int err = ::fstat(Fd(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
     if (err != 0) {
@@ -66,6 +71,13 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
 OutFile::OutFile(const std::string& path)
     : path_(path), handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {
+    if (handle_ < 0) ThrowIoError(errno, path_);
+}
+
+OutFile::OutFile(const std::string& path, NewFile) : path_(path), handle_(-1)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowIoError(errno, path_);
+    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (handle_ < 0) ThrowIoError(errno, path_);
 }
 
@@ -128,6 +140,12 @@ bool FileExists(const std::string& path)
 
 void RemoveFileQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
+void RequireRegularOrMissing(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowIoError(EISDIR, path);
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
@@ -140,7 +158,12 @@ bool SameFile(const std::string& a, const std::string& b)
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
     : handle_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
 {
-    if (handle_ < 0) ThrowIoError(errno, path);
+    if (handle_ < 0) {
+        // Another user's lock file serves as well: a lock needs no writing.
+        const int err = errno;
+        if (err == EACCES) handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle_ < 0) ThrowIoError(err, path);
+    }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (::flock(Fd(handle_), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
@@ -169,7 +192,7 @@ std::string LinkTarget(const std::string& path)
         const std::string link(buffer.data(), static_cast<std::size_t>(n));
         target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
     }
-    return target;
+    ThrowIoError(ELOOP, path);
 }
 
 namespace {

@@ -10,11 +10,12 @@ std::string ReplacementPath(const std::string& target) { return LinkTarget(targe
 
 void ReplaceFileAtomically(const std::string& from, const std::string& to)
 {
+    RequireRegularOrMissing(LinkTarget(to));
     const std::string replacement = ReplacementPath(to);
     {
         InFile in(from);
         try {
-            OutFile out(replacement);
+            OutFile out(replacement, NewFile{});
             std::vector<char> buffer(1 << 16);
             while (const std::size_t n = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), n);
             out.Sync();
@@ -29,9 +30,10 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to)
 
 void WriteFileAtomically(const std::string& to, const std::string& bytes)
 {
+    RequireRegularOrMissing(LinkTarget(to));
     const std::string replacement = ReplacementPath(to);
     try {
-        OutFile out(replacement);
+        OutFile out(replacement, NewFile{});
         out.Write(bytes.data(), bytes.size());
         out.Sync();
         out.Close();

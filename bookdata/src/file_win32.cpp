@@ -116,6 +116,14 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
 
 OutFile::OutFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
 
+OutFile::OutFile(const std::string& path, NewFile) : path_(path), handle_(kClosed)
+{
+    const std::wstring wide = Wide(path);
+    if (!::DeleteFileW(wide.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        ThrowIoError(static_cast<int>(::GetLastError()), path_);
+    handle_ = Open(path, GENERIC_WRITE, CREATE_NEW);
+}
+
 OutFile::OutFile(const std::string& path, const std::vector<std::string>& guarded)
     : path_(path), handle_(Open(path, GENERIC_WRITE, OPEN_ALWAYS))
 {
@@ -178,6 +186,13 @@ void RemoveFileQuietly(const std::string& path) noexcept
         ::DeleteFileW(Wide(path).c_str());
     } catch (...) {
     }
+}
+
+void RequireRegularOrMissing(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ThrowIoError(ERROR_ACCESS_DENIED, path);
 }
 
 bool SameFile(const std::string& a, const std::string& b)

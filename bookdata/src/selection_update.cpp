@@ -23,7 +23,9 @@ bool EndsInsideACharacter(std::string_view text)
 
 }  // namespace
 
-std::string StoreLockPath(const std::string& storePath) { return storePath + ".lock"; }
+// Beside the file the store finally names, so that programs reaching it
+// through a link and directly take the same lock.
+std::string StoreLockPath(const std::string& storePath) { return LinkTarget(storePath) + ".lock"; }
 
 namespace {
 
@@ -121,7 +123,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
     std::int32_t counter = 0;
     {
         TextReader store(storePath);
-        TextWriter scratch(tmpPath);
+        TextWriter scratch(tmpPath, {storePath});
         counter = StrToInt(store.ReadLine());
         // Past the largest number the counter line no longer converts, so
         // further saves fail instead of handing out negative numbers.
@@ -152,7 +154,7 @@ void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPa
     const StoreChange change(storePath, tmpPath);
     {
         TextReader store(storePath);
-        TextWriter scratch(tmpPath);
+        TextWriter scratch(tmpPath, {storePath});
         scratch.WriteLine(store.ReadLine());
         while (!store.Eof()) {
             const std::string line = store.ReadLine();

@@ -59,6 +59,8 @@ TextWriter::TextWriter(const std::string& path, const std::vector<std::string>& 
     pending_.reserve(kWriteBuffer);
 }
 
+TextWriter::TextWriter(const std::string& path, NewFile) : file_(path, NewFile{}) { pending_.reserve(kWriteBuffer); }
+
 TextWriter::~TextWriter()
 {
     if (closed_) return;

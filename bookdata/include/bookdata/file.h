@@ -30,11 +30,17 @@ private:
     std::intptr_t handle_;
 };
 
+// Asks OutFile for a new file: whatever has the name (a leftover, a link, a
+// second name of another file) is removed first, so that nothing else is
+// ever written through it.
+struct NewFile {};
+
 // A file created (or emptied) for writing. Raises IoError on any failure;
 // Close reports a failure the destructor would have to swallow.
 class OutFile {
 public:
     explicit OutFile(const std::string& path);
+    OutFile(const std::string& path, NewFile);
     // A file the user named: a regular file (else IoError 5, as for a
     // folder), never one of `guarded` under any name (links followed; else
     // IoError 32, as for a file another program holds). Nothing is emptied
@@ -55,6 +61,10 @@ private:
 
 // True for an existing file, false for a missing one and for a folder.
 bool FileExists(const std::string& path);
+
+// Raises IoError 5, as for a folder, when `path` names something that is
+// not a regular file (a folder, a device, a pipe); a missing file passes.
+void RequireRegularOrMissing(const std::string& path);
 
 // True when both paths name one existing file, whatever links lead to it.
 bool SameFile(const std::string& a, const std::string& b);
@@ -78,12 +88,13 @@ private:
 void RemoveFileQuietly(const std::string& path) noexcept;
 
 // The file a path finally names: symbolic links followed, also to a file
-// that does not exist yet; the path itself when it is no link.
+// that does not exist yet; the path itself when it is no link. Raises
+// IoError for links that loop.
 std::string LinkTarget(const std::string& path);
 
 // The temporary file that replaces `target`: beside the file `target` finally
-// names, so that the rename stays on one file system. A leftover from an
-// interrupted replacement is overwritten by the next one.
+// names, so that the rename stays on one file system; to be opened as a
+// NewFile, so that a leftover from an interrupted replacement is replaced.
 std::string ReplacementPath(const std::string& target);
 
 // Renames the written and synced `replacement` over the file `target`
@@ -93,7 +104,8 @@ std::string ReplacementPath(const std::string& target);
 void CommitReplacement(const std::string& replacement, const std::string& target);
 
 // Replaces `to` by a copy of `from` without ever leaving a partly written
-// `to`: copies into ReplacementPath(to), syncs it and commits it.
+// `to`: copies into ReplacementPath(to), syncs it and commits it. Raises
+// IoError 5, writing nothing, when `to` finally names no regular file.
 void ReplaceFileAtomically(const std::string& from, const std::string& to);
 
 // Replaces (or creates) `to` with `bytes` the same way; on failure `to` is

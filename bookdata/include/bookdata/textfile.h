@@ -36,6 +36,8 @@ public:
     explicit TextWriter(const std::string& path);
     // A file the user named, checked as OutFile checks it.
     TextWriter(const std::string& path, const std::vector<std::string>& guarded);
+    // A new file, as OutFile makes it.
+    TextWriter(const std::string& path, NewFile);
     // Writes out what is still buffered when the writer is left without
     // Close (an error on the way), so the file holds every line written.
     ~TextWriter();

@@ -2,9 +2,11 @@
 // pipes or a full disk are in the way.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -105,23 +107,70 @@ TEST(StoreFiles, PipesAreRefusedAtOnce)
     EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Csv, store, pipe, "t", "d"); }), 5);
 }
 
-// A write that fails while the store is made or emptied (a full disk,
-// simulated by a replacement file that leads to /dev/full) leaves the store
-// as it was, or absent, and no replacement file behind.
+// A write that fails while the store is made or emptied (the file size
+// limit stands in for a full disk) leaves the store as it was, or absent,
+// and no replacement file behind.
 TEST(StoreFiles, FailedFirstStartOrResetLeavesNoHalfFile)
 {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
     const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
-    const std::string replacement = ReplacementPath(store);
-    ASSERT_EQ(::symlink("/dev/full", replacement.c_str()), 0);
-    EXPECT_EQ(CodeOf([&] { ComputeTotals(store); }), 112);
-    EXPECT_FALSE(std::filesystem::exists(store));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement)));
+    WriteBytes(dir.File("kept.dat"), kRecords);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int firstStart = CodeOf([&] { ComputeTotals(store); });
+    const bool storeMade = std::filesystem::exists(store);
+    std::filesystem::rename(dir.File("kept.dat"), store);
+    const int reset = CodeOf([&] { ResetSelection(store, tmp); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
 
-    WriteBytes(store, kRecords);
-    ASSERT_EQ(::symlink("/dev/full", replacement.c_str()), 0);
-    EXPECT_EQ(CodeOf([&] { ResetSelection(store, tmp); }), 112);
+    EXPECT_EQ(firstStart, 223);  // "file too large", as Windows numbers it
+    EXPECT_FALSE(storeMade);
+    EXPECT_EQ(reset, 223);
     EXPECT_EQ(ReadBytes(store), kRecords);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement)));
+    for (const std::string& file : {store, tmp})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ReplacementPath(file)))) << file;
+}
+
+// Nothing but the store's own file is written through a replacement's name:
+// a leftover replacement that is a link (to the store, or to a device) is
+// removed, not written through; a scratch copy that leads to a device is
+// refused.
+TEST(StoreFiles, ReplacementNamesAreNeverWrittenThrough)
+{
+    TempDir dir;
+    const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    WriteBytes(store, kRecords);
+    ASSERT_EQ(::symlink("sel_book.dat", ReplacementPath(store).c_str()), 0);
+    EXPECT_EQ(SaveSelectionEntry(store, tmp, "c", "T", "P", 1, 1, kNewEntry), 3);
+    EXPECT_FALSE(IsLink(store));
+    EXPECT_EQ(ReadBytes(store), "4\r\n1^^a^^T^^P^^1.00^^1\r\n2^^b^^T^^P^^1.00^^1\r\n3^^c^^T^^P^^1.00^^1\r\n");
+
+    // A FIFO standing for a device: a reset must not replace it, a save not
+    // wait for it.
+    ASSERT_EQ(::mkfifo(dir.File("device").c_str(), 0600), 0);
+    std::filesystem::remove(tmp);
+    ASSERT_EQ(::symlink("device", tmp.c_str()), 0);
+    const std::string before = ReadBytes(store);
+    EXPECT_EQ(CodeOf([&] { ResetSelection(store, tmp); }), 5);
+    EXPECT_EQ(CodeOf([&] { SaveSelectionEntry(store, tmp, "d", "T", "P", 1, 1, kNewEntry); }), 5);
+    EXPECT_EQ(ReadBytes(store), before);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("device")));
+}
+
+// Programs reaching the store through a link and by its own name take the
+// same lock.
+TEST(StoreFiles, LinkedAndDirectNamesShareTheLock)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "a");
+    const std::string store = dir.File("sel_book.dat"), linked = dir.File("a/sel_book.dat");
+    WriteBytes(store, kRecords);
+    ASSERT_EQ(::symlink("../sel_book.dat", linked.c_str()), 0);
+    const FileLock held(StoreLockPath(store), std::chrono::milliseconds(0));
+    EXPECT_TRUE(SameFile(StoreLockPath(linked), StoreLockPath(store)));
 }
