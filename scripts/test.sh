@@ -5,7 +5,7 @@
 # (scripts/windows.sh). Exits non-zero on any failure.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" locales
+ensure_packages "${BUILD_PACKAGES[@]}" "${MARC_TEST_PACKAGES[@]}" locales
 # Prices must read the same under a locale with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
 

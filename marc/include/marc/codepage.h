@@ -1,0 +1,16 @@
+// Code page 936 (the program's files) <-> UTF-8 (MARC records).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marc {
+
+// A character that code page 936 cannot hold becomes "?"; so do bytes that
+// are no UTF-8.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// A byte that starts no character becomes "?".
+std::string GbkToUtf8(std::string_view gbk);
+
+}  // namespace marc

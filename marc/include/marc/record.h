@@ -1,0 +1,47 @@
+// One MARC record, as read from ISO 2709 with every text in UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marc {
+
+struct Subfield {
+    char code;
+    std::string value;
+};
+
+struct Field {
+    std::string tag;
+    std::string indicators;          // two characters; empty for a control field
+    std::string data;                // a control field's text
+    std::vector<Subfield> subfields;
+};
+
+struct Record {
+    std::string leader;
+    std::vector<Field> fields;
+
+    // The first non-empty subfield `code` of a field `tag`; empty when none.
+    std::string First(std::string_view tag, char code) const;
+    // Every subfield `code` of every field `tag`, in order.
+    std::vector<std::string> All(std::string_view tag, char code) const;
+    std::size_t Count(std::string_view tag) const;
+    // Subfield `code` of the 880 field linked to field `tag` ($6 "tag-nn").
+    std::string Linked(std::string_view tag, char code) const;
+    // The record's type (leader position 6), or a blank.
+    char Type() const { return leader.size() > 6 ? leader[6] : ' '; }
+};
+
+// Parses one ISO 2709 record: leader, directory, fields. False for a record
+// whose lengths, addresses or directory do not hold together.
+bool ParseIso2709(std::string_view bytes, Record& record);
+
+// True for a UNIMARC record: a title field 200 and no MARC 21 title 245.
+bool LooksUnimarc(const Record& record);
+
+// True for bytes that are valid UTF-8.
+bool IsUtf8(std::string_view bytes);
+
+}  // namespace marc

@@ -1,0 +1,171 @@
+#include "marc/holdings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "bookdata/isbn.h"
+#include "marc/codepage.h"
+
+namespace marc {
+
+namespace {
+
+bool IsBlank(unsigned char c) { return c <= ' '; }
+bool IsIsbdMark(char c) { return c == '/' || c == ':' || c == ';' || c == '=' || c == ',' || c == '.'; }
+
+// The source of each of the eight fields for one flavour.
+struct Layout {
+    const char* numberTag;
+    const char* titleTag;
+    char title, subtitle;
+    const char* authorTag;
+    char author;
+    const char* fallbackAuthorTag;  // when the title field names none
+    char fallbackAuthor;
+    std::array<const char*, 2> publicationTags;
+    char publisher, date;
+    char price;
+    const char* priceTag;  // a price field of its own, when the number field has none
+    char priceCode;
+    std::array<const char*, 2> itemTags;
+};
+
+constexpr Layout kMarc21 = {"020", "245", 'a', 'b', "245", 'c', "100", 'a', {"264", "260"}, 'b', 'c', 'c', "365", 'b',
+                            {"952", "852"}};
+constexpr Layout kUnimarc = {"010", "200", 'a', 'e', "200", 'f', "700", 'a', {"210", "214"}, 'c', 'd', 'd', "", ' ',
+                             {"995", "905"}};
+
+std::string Title(const Record& record, const Layout& layout, char code)
+{
+    // A record in Latin script may give the Chinese title in its linked 880.
+    const std::string linked = record.Linked(layout.titleTag, code);
+    return linked.empty() ? record.First(layout.titleTag, code) : linked;
+}
+
+std::string FromFirstOf(const Record& record, const std::array<const char*, 2>& tags, char code)
+{
+    for (const char* tag : tags) {
+        const std::string value = record.First(tag, code);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+std::size_t Stock(const Record& record, const Layout& layout, const std::string& itemTag)
+{
+    if (!itemTag.empty()) return record.Count(itemTag);
+    for (const char* tag : layout.itemTags) {
+        if (const std::size_t n = record.Count(tag)) return n;
+    }
+    return 0;
+}
+
+std::string LineField(std::string_view utf8) { return SeparatorSafe(Utf8ToGbk(CleanText(utf8))); }
+
+}  // namespace
+
+std::string NotABook(const Record& record)
+{
+    switch (record.Type()) {
+    case 'w': return "a classification record";
+    case 'x':
+    case 'y':
+    case 'z': return "an authority record";
+    case 'u':
+    case 'v': return "a holdings record";
+    case 'q': return "a community information record";
+    default: return {};
+    }
+}
+
+std::string BookNumberIn(std::string_view value)
+{
+    std::size_t start = 0;
+    while (start < value.size() && IsBlank(static_cast<unsigned char>(value[start]))) ++start;
+    std::size_t end = start;
+    while (end < value.size() && (std::isdigit(static_cast<unsigned char>(value[end])) || value[end] == 'X' ||
+                                  value[end] == 'x' || value[end] == '-'))
+        ++end;
+    const std::string number = bookdata::NormalizeIsbn(value.substr(start, end - start));
+    return number.size() == 13 && bookdata::IsAllDigits(number) ? number : std::string();
+}
+
+std::string CleanText(std::string_view utf8)
+{
+    std::string text(utf8);
+    std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7f; }, ' ');
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || IsIsbdMark(text[begin]))) ++begin;
+    while (end > begin && (text[end - 1] == ' ' || IsIsbdMark(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string SeparatorSafe(std::string_view gbk)
+{
+    std::string out;
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c >= 0x81 && c <= 0xfe && i + 1 < gbk.size()) {
+            out += gbk[i];
+            out += gbk[++i];
+        } else if (c != '^' || out.empty() || out.back() != '^') {
+            out += gbk[i];
+        }
+    }
+    // A "^" at the end would join the separator after it.
+    while (!out.empty() && out.back() == '^') {
+        const bool doubleByte = out.size() >= 2 && static_cast<unsigned char>(out[out.size() - 2]) >= 0x81;
+        out.resize(out.size() - (doubleByte ? 2 : 1));
+        if (doubleByte) out += '?';
+    }
+    return out;
+}
+
+std::string PriceIn(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && !std::isdigit(static_cast<unsigned char>(text[start]))) ++start;
+    std::size_t end = start;
+    bool point = false;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                 (text[end] == '.' && !point && end + 1 < text.size() &&
+                                  std::isdigit(static_cast<unsigned char>(text[end + 1]))))) {
+        point = point || text[end] == '.';
+        ++end;
+    }
+    return std::string(text.substr(start, end - start));
+}
+
+std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options)
+{
+    const bool unimarc = options.flavour == Flavour::Unimarc || (options.flavour == Flavour::Auto && LooksUnimarc(record));
+    const Layout& layout = unimarc ? kUnimarc : kMarc21;
+
+    std::string author = record.First(layout.authorTag, layout.author);
+    if (author.empty()) author = record.First(layout.fallbackAuthorTag, layout.fallbackAuthor);
+    std::string price = PriceIn(record.First(layout.numberTag, layout.price));
+    if (price.empty() && *layout.priceTag) price = PriceIn(record.First(layout.priceTag, layout.priceCode));
+
+    std::string rest;
+    for (const std::string& text :
+         {Title(record, layout, layout.title), Title(record, layout, layout.subtitle), author,
+          FromFirstOf(record, layout.publicationTags, layout.publisher),
+          FromFirstOf(record, layout.publicationTags, layout.date), price}) {
+        rest += "^^" + LineField(text);
+    }
+    rest += "^^" + std::to_string(Stock(record, layout, options.itemTag));
+
+    std::vector<std::string> numbers;
+    for (const std::string& value : record.All(layout.numberTag, 'a')) {
+        const std::string number = BookNumberIn(value);
+        if (!number.empty() && std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(number);
+    }
+    if (numbers.empty()) numbers.emplace_back();
+    std::vector<std::string> lines;
+    for (const std::string& number : numbers) lines.push_back(number + rest);
+    return lines;
+}
+
+}  // namespace marc

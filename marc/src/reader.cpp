@@ -1,0 +1,334 @@
+#include "marc/reader.h"
+
+#include <libxml/xmlreader.h>
+#include <sys/stat.h>
+#include <yaz/marcdisp.h>
+#include <yaz/wrbuf.h>
+#include <yaz/yaz-iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace marc {
+
+namespace {
+
+constexpr char kFieldEnd = 0x1e;
+constexpr char kRecordEnd = 0x1d;
+constexpr std::size_t kLargestRecord = 99999;
+
+const char* YazName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Marc8: return "marc8s";  // combined characters composed where Unicode can
+    case Encoding::Gbk: return "gbk";
+    case Encoding::Latin1: return "iso8859-1";
+    default: return nullptr;
+    }
+}
+
+bool Digits(const char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+    }
+    return true;
+}
+
+std::size_t Number(const char* p, std::size_t n)
+{
+    std::size_t value = 0;
+    for (std::size_t i = 0; i < n; ++i) value = value * 10 + static_cast<std::size_t>(p[i] - '0');
+    return value;
+}
+
+// Turns a record in any encoding into UTF-8 through YAZ: read, convert,
+// write back as ISO 2709 with the leader saying UTF-8.
+class Converter {
+public:
+    Converter() : marc_(yaz_marc_create()), out_(wrbuf_alloc()) { yaz_marc_xml(marc_, YAZ_MARC_ISO2709); }
+    ~Converter()
+    {
+        for (auto& [name, cd] : converters_) yaz_iconv_close(cd);
+        wrbuf_destroy(out_);
+        yaz_marc_destroy(marc_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    yaz_marc_t marc() { return marc_; }
+
+    bool FromIso2709(std::string_view bytes, Encoding encoding, Record& record)
+    {
+        yaz_marc_iconv(marc_, Open(encoding));
+        if (yaz_marc_read_iso2709(marc_, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
+        return WriteAndParse(record);
+    }
+
+    // After yaz_marc_read_xml: the record as UTF-8 ISO 2709, parsed.
+    bool WriteAndParse(Record& record)
+    {
+        yaz_marc_modify_leader(marc_, 9, "a");
+        wrbuf_rewind(out_);
+        if (yaz_marc_write_iso2709(marc_, out_) != 0) return false;
+        return ParseIso2709(std::string_view(wrbuf_buf(out_), wrbuf_len(out_)), record);
+    }
+
+private:
+    yaz_iconv_t Open(Encoding encoding)
+    {
+        const char* name = YazName(encoding);
+        if (!name) return nullptr;
+        for (auto& [known, cd] : converters_) {
+            if (known == name) return cd;
+        }
+        const yaz_iconv_t cd = yaz_iconv_open("utf-8", name);
+        if (!cd) throw ReadError(std::string("no converter from ") + name + " to UTF-8");
+        converters_.emplace_back(name, cd);
+        return cd;
+    }
+
+    yaz_marc_t marc_;
+    WRBUF out_;
+    std::vector<std::pair<std::string, yaz_iconv_t>> converters_;
+};
+
+// The encoding a record's texts are read in.
+Encoding EncodingOf(std::string_view bytes, const Record& raw, Encoding given)
+{
+    if (given != Encoding::Auto) return given;
+    if (IsUtf8(bytes)) return Encoding::Utf8;
+    if (LooksUnimarc(raw)) return Encoding::Gbk;
+    return bytes[9] == 'a' ? Encoding::Utf8 : Encoding::Marc8;
+}
+
+}  // namespace
+
+class Reader::Impl {
+public:
+    virtual ~Impl() = default;
+    virtual bool Next(Record& record, std::string& where) = 0;
+    virtual std::uint64_t Consumed() const = 0;
+    std::uint64_t size = 0;
+};
+
+namespace {
+
+// ISO 2709: records found by their leader's length, checked by their
+// terminators and directory; anything else is skipped up to the next place
+// where a whole record begins.
+class Iso2709Reader : public Reader::Impl {
+public:
+    Iso2709Reader(std::FILE* file, Encoding encoding, std::function<void(const Skip&)> onSkip)
+        : file_(file), encoding_(encoding), onSkip_(std::move(onSkip)), buffer_(1 << 20)
+    {
+    }
+    ~Iso2709Reader() override { std::fclose(file_); }
+
+    bool Next(Record& record, std::string& where) override
+    {
+        for (;;) {
+            // Line ends between records are common and harmless.
+            while (Fill(1) && (At(0) == '\n' || At(0) == '\r')) ++begin_;
+            if (!Fill(1)) return false;
+            const std::uint64_t offset = Offset();
+            const std::size_t length = Candidate(0);
+            if (length == 0) {
+                SkipJunk(offset);
+                continue;
+            }
+            const std::string_view bytes(buffer_.data() + begin_, length);
+            begin_ += length;
+            where = "offset " + std::to_string(offset);
+            if (Decode(bytes, record)) {
+                return true;
+            }
+            onSkip_({where, "a record whose fields cannot be read"});
+        }
+    }
+
+    std::uint64_t Consumed() const override { return Offset(); }
+
+private:
+    char At(std::size_t i) const { return buffer_[begin_ + i]; }
+    std::uint64_t Offset() const { return base_ + begin_; }
+
+    // True when `need` bytes from begin_ are in the buffer.
+    bool Fill(std::size_t need)
+    {
+        if (end_ - begin_ >= need) return true;
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            base_ += begin_;
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        while (!eof_ && end_ < need) {
+            const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            if (n == 0) {
+                if (std::ferror(file_)) throw ReadError("cannot read the file");
+                eof_ = true;
+            }
+            end_ += n;
+        }
+        return end_ - begin_ >= need;
+    }
+
+    // The length of the whole record that begins `at` bytes on, or 0.
+    std::size_t Candidate(std::size_t at)
+    {
+        if (!Fill(at + 24)) return 0;
+        const char* leader = buffer_.data() + begin_ + at;
+        if (!Digits(leader, 5) || !Digits(leader + 12, 5)) return 0;
+        const std::size_t length = Number(leader, 5), base = Number(leader + 12, 5);
+        if (length < 26 || base < 25 || base >= length || !Fill(at + length)) return 0;
+        const char* record = buffer_.data() + begin_ + at;
+        if (record[length - 1] != kRecordEnd || record[base - 1] != kFieldEnd) return 0;
+        Record structure;
+        return ParseIso2709(std::string_view(record, length), structure) ? length : 0;
+    }
+
+    // Skips from the current place to where the next whole record begins,
+    // and reports what was skipped.
+    void SkipJunk(std::uint64_t offset)
+    {
+        std::size_t n = 1;
+        for (;; ++n) {
+            if (!Fill(n + 1)) {
+                n = end_ - begin_;
+                break;
+            }
+            if (At(n - 1) == kRecordEnd && At(n) != kRecordEnd && Candidate(n)) break;
+            if (Digits(buffer_.data() + begin_ + n, 1) && Candidate(n)) break;
+            if (n > kLargestRecord && At(n - 1) == kRecordEnd) break;
+        }
+        const std::string_view junk(buffer_.data() + begin_, n);
+        begin_ += n;
+        std::string why;
+        if (junk == "\x1a" || junk == "\x1a\n" || junk == "\x1a\r\n")
+            why = "a Ctrl-Z (end of a DOS text file)";
+        else if (junk.size() >= 5 && Digits(junk.data(), 5))
+            why = "a broken record (" + std::to_string(junk.size()) + " bytes; its leader gives other lengths)";
+        else
+            why = std::to_string(junk.size()) + " bytes that are no record";
+        onSkip_({"offset " + std::to_string(offset), why});
+    }
+
+    bool Decode(std::string_view bytes, Record& record)
+    {
+        Record raw;
+        if (!ParseIso2709(bytes, raw)) return false;
+        const Encoding encoding = EncodingOf(bytes, raw, encoding_);
+        if (encoding == Encoding::Utf8) {
+            record = std::move(raw);
+            return true;
+        }
+        return converter_.FromIso2709(bytes, encoding, record);
+    }
+
+    std::FILE* file_;
+    Encoding encoding_;
+    std::function<void(const Skip&)> onSkip_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    std::uint64_t base_ = 0;
+    bool eof_ = false;
+    Converter converter_;
+};
+
+// MARCXML: each <record> element is expanded on its own and freed once read.
+class MarcXmlReader : public Reader::Impl {
+public:
+    MarcXmlReader(const std::string& path, std::function<void(const Skip&)> onSkip)
+        : reader_(xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT)),
+          onSkip_(std::move(onSkip))
+    {
+        if (!reader_) throw ReadError("cannot open the file");
+        status_ = xmlTextReaderRead(reader_);
+    }
+    ~MarcXmlReader() override { xmlFreeTextReader(reader_); }
+
+    bool Next(Record& record, std::string& where) override
+    {
+        while (status_ == 1) {
+            const bool isRecord = xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT &&
+                                  std::strcmp(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_)),
+                                              "record") == 0;
+            if (!isRecord) {
+                status_ = xmlTextReaderRead(reader_);
+                continue;
+            }
+            const int line = xmlTextReaderGetParserLineNumber(reader_);
+            xmlNodePtr node = xmlTextReaderExpand(reader_);
+            where = "line " + std::to_string(line);
+            const bool read = node && HasLeader(node) && yaz_marc_read_xml(converter_.marc(), node) == 0 &&
+                              converter_.WriteAndParse(record);
+            status_ = xmlTextReaderNext(reader_);
+            if (read) return true;
+            onSkip_({where, node ? "a record that is no MARCXML record" : "XML that cannot be read"});
+        }
+        if (status_ < 0) onSkip_({"line " + std::to_string(xmlTextReaderGetParserLineNumber(reader_)),
+                                  "the rest of the file: it is no well-formed XML"});
+        return false;
+    }
+
+    std::uint64_t Consumed() const override
+    {
+        const long n = xmlTextReaderByteConsumed(reader_);
+        return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    }
+
+private:
+    static bool HasLeader(xmlNodePtr node)
+    {
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(child->name), "leader") == 0)
+                return true;
+        }
+        return false;
+    }
+
+    xmlTextReaderPtr reader_;
+    std::function<void(const Skip&)> onSkip_;
+    int status_ = 0;
+    Converter converter_;
+};
+
+}  // namespace
+
+Reader::Reader(const std::string& path, Encoding encoding, std::function<void(const Skip&)> onSkip)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw ReadError("cannot open " + path + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(file);
+        throw ReadError(path + " is not a regular file");
+    }
+    // A MARCXML file starts with "<" (after a byte order mark and blanks);
+    // an ISO 2709 record with the digits of its length.
+    int c = 0;
+    unsigned char first[3] = {};
+    std::size_t got = std::fread(first, 1, 3, file);
+    std::size_t at = got == 3 && first[0] == 0xef && first[1] == 0xbb && first[2] == 0xbf ? 3 : 0;
+    std::fseek(file, static_cast<long>(at), SEEK_SET);
+    while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    }
+    std::rewind(file);
+    if (c == '<') {
+        std::fclose(file);
+        impl_ = std::make_unique<MarcXmlReader>(path, std::move(onSkip));
+    } else {
+        impl_ = std::make_unique<Iso2709Reader>(file, encoding, std::move(onSkip));
+    }
+    impl_->size = static_cast<std::uint64_t>(st.st_size);
+}
+
+Reader::~Reader() = default;
+
+bool Reader::Next(Record& record, std::string& where) { return impl_->Next(record, where); }
+std::uint64_t Reader::Consumed() const { return impl_->Consumed(); }
+std::uint64_t Reader::Size() const { return impl_->size; }
+
+}  // namespace marc

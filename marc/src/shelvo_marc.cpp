@@ -1,0 +1,211 @@
+// shelvo-marc: the bridge between a library system's MARC records and
+// Shelvo's files.
+//   shelvo-marc holdings [options] IN... -o HOLDINGS.txt
+//   shelvo-marc orders [options] [STORE] -o ORDERS.xml|ORDERS.mrc
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bookdata/appstate.h"
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/holdings.h"
+#include "bookdata/textfile.h"
+#include "marc/holdings.h"
+#include "marc/orders.h"
+#include "marc/reader.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: shelvo-marc holdings [--flavour auto|marc21|unimarc] [--encoding auto|utf-8|marc8|gbk|latin1]\n"
+    "                            [--items TAG] IN... -o HOLDINGS.txt\n"
+    "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
+    "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Options and plain arguments, in the order given.
+struct Arguments {
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> plain;
+
+    std::string Get(const std::string& name, const std::string& fallback) const
+    {
+        std::string value = fallback;
+        for (const auto& [n, v] : options) {
+            if (n == name) value = v;
+        }
+        return value;
+    }
+};
+
+Arguments Parse(int argc, char** argv, const std::vector<std::string>& known)
+{
+    Arguments args;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-') {
+            const std::string name = arg == "-o" ? "--output" : arg;
+            if (std::find(known.begin(), known.end(), name) == known.end()) throw UsageError("unknown option " + arg);
+            if (i + 1 == argc) throw UsageError(arg + " needs a value");
+            args.options.emplace_back(name, argv[++i]);
+        } else {
+            args.plain.push_back(arg);
+        }
+    }
+    return args;
+}
+
+char Code(const Arguments& args, const std::string& name, char fallback)
+{
+    const std::string value = args.Get(name, std::string(1, fallback));
+    if (value.size() != 1 || value[0] <= ' ' || value[0] > '~') throw UsageError(name + " takes one letter or digit");
+    return value[0];
+}
+
+marc::Encoding EncodingFrom(const std::string& name)
+{
+    if (name == "auto") return marc::Encoding::Auto;
+    if (name == "utf-8" || name == "utf8") return marc::Encoding::Utf8;
+    if (name == "marc8" || name == "marc-8") return marc::Encoding::Marc8;
+    if (name == "gbk" || name == "cp936") return marc::Encoding::Gbk;
+    if (name == "latin1" || name == "iso8859-1") return marc::Encoding::Latin1;
+    throw UsageError("unknown encoding " + name);
+}
+
+marc::Flavour FlavourFrom(const std::string& name)
+{
+    if (name == "auto") return marc::Flavour::Auto;
+    if (name == "marc21") return marc::Flavour::Marc21;
+    if (name == "unimarc" || name == "cnmarc") return marc::Flavour::Unimarc;
+    throw UsageError("unknown flavour " + name);
+}
+
+// A progress line on a terminal, now and then.
+class Progress {
+public:
+    Progress() : shown_(::isatty(STDERR_FILENO) != 0) {}
+    void Show(const std::string& file, const marc::Reader& reader, std::uint64_t records)
+    {
+        if (!shown_ || records % 20000 != 0) return;
+        const std::uint64_t size = reader.Size();
+        std::fprintf(stderr, "\r%s: %llu records, %llu%%", file.c_str(), static_cast<unsigned long long>(records),
+                     static_cast<unsigned long long>(size ? reader.Consumed() * 100 / size : 0));
+        dirty_ = true;
+    }
+    void Clear()
+    {
+        if (dirty_) std::fputs("\r\033[K", stderr);
+        dirty_ = false;
+    }
+
+private:
+    bool shown_;
+    bool dirty_ = false;
+};
+
+int Holdings(const Arguments& args)
+{
+    const std::string output = args.Get("--output", "");
+    if (output.empty() || args.plain.empty()) throw UsageError("holdings needs input files and -o HOLDINGS.txt");
+    marc::HoldingsOptions options;
+    options.flavour = FlavourFrom(args.Get("--flavour", "auto"));
+    options.itemTag = args.Get("--items", "");
+    if (!options.itemTag.empty() && options.itemTag.size() != 3) throw UsageError("--items takes a three-character tag");
+    const marc::Encoding encoding = EncodingFrom(args.Get("--encoding", "auto"));
+
+    std::uint64_t records = 0, lines = 0, skipped = 0;
+    Progress progress;
+    const std::string replacement = bookdata::ReplacementPath(output);
+    try {
+        bookdata::TextWriter out(replacement, bookdata::NewFile{});
+        out.WriteLine(bookdata::HoldingsHeaderLine);
+        for (const std::string& file : args.plain) {
+            const auto report = [&](const marc::Skip& skip) {
+                progress.Clear();
+                std::fprintf(stderr, "%s %s: skipped %s\n", file.c_str(), skip.where.c_str(), skip.why.c_str());
+                ++skipped;
+            };
+            marc::Reader reader(file, encoding, report);
+            marc::Record record;
+            std::string where;
+            while (reader.Next(record, where)) {
+                ++records;
+                progress.Show(file, reader, records);
+                if (const std::string why = marc::NotABook(record); !why.empty()) {
+                    report({where, why});
+                    continue;
+                }
+                for (const std::string& line : marc::HoldingsLines(record, options)) {
+                    out.WriteLine(line);
+                    ++lines;
+                }
+            }
+        }
+        out.SyncAndClose();
+    } catch (...) {
+        bookdata::RemoveFileQuietly(replacement);
+        throw;
+    }
+    bookdata::CommitReplacement(replacement, output);
+    progress.Clear();
+    std::fprintf(stderr, "records read: %llu, lines written: %llu, skipped: %llu (each named above)\n",
+                 static_cast<unsigned long long>(records), static_cast<unsigned long long>(lines),
+                 static_cast<unsigned long long>(skipped));
+    return 0;
+}
+
+int Orders(const Arguments& args)
+{
+    const std::string output = args.Get("--output", "");
+    if (output.empty() || args.plain.size() > 1) throw UsageError("orders needs -o ORDERS.xml or ORDERS.mrc and at most one store");
+    const std::string store = args.plain.empty() ? bookdata::ProgramFolder() + "sel_book.dat" : args.plain[0];
+    const auto dot = output.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? "" : output.substr(dot);
+    if (extension != ".xml" && extension != ".mrc") throw UsageError("the order file ends in .xml (MARCXML) or .mrc (ISO 2709)");
+    marc::OrderOptions options;
+    options.tag = args.Get("--tag", options.tag);
+    if (options.tag.size() != 3 || options.tag < "010") throw UsageError("--tag takes a data field's three-digit tag");
+    options.priceCode = Code(args, "--price", options.priceCode);
+    options.quantityCode = Code(args, "--quantity", options.quantityCode);
+    options.fundCode = Code(args, "--fund-code", options.fundCode);
+    options.currencyCode = Code(args, "--currency-code", options.currencyCode);
+    options.fund = args.Get("--fund", "");
+    options.currency = args.Get("--currency", "");
+    const std::size_t written = marc::WriteOrders(
+        store, output, extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
+    std::fprintf(stderr, "order records written: %zu\n", written);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const std::string command = argc > 1 ? argv[1] : "";
+        if (command == "holdings")
+            return Holdings(Parse(argc, argv, {"--output", "--flavour", "--encoding", "--items"}));
+        if (command == "orders")
+            return Orders(Parse(argc, argv, {"--output", "--tag", "--price", "--quantity", "--fund-code", "--fund",
+                                             "--currency-code", "--currency"}));
+        throw UsageError(command.empty() ? "" : "unknown command " + command);
+    } catch (const UsageError& e) {
+        if (*e.what()) std::fprintf(stderr, "shelvo-marc: %s\n", e.what());
+        std::fputs(kUsage, stderr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "shelvo-marc: %s\n", bookdata::ErrorBoxText(e.what()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,255 @@
+// The MARC bridge's own parts: reading records, the fields of a holdings
+// line, the order records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "bookdata/textfile.h"
+#include "marc/codepage.h"
+#include "marc/holdings.h"
+#include "marc/orders.h"
+#include "marc/reader.h"
+
+using namespace marc;
+
+namespace {
+
+// An ISO 2709 record of the given fields: (tag, text) where a data field's
+// text is its indicators and its "\x1f"-marked subfields.
+std::string Iso2709(const std::vector<std::pair<std::string, std::string>>& fields, char type = 'a',
+                    char coding = 'a')
+{
+    std::string directory, data;
+    for (const auto& [tag, text] : fields) {
+        char entry[13];
+        std::snprintf(entry, sizeof entry, "%s%04zu%05zu", tag.c_str(), text.size() + 1, data.size());
+        directory += entry;
+        data += text + "\x1e";
+    }
+    directory += "\x1e";
+    const std::size_t base = 24 + directory.size(), length = base + data.size() + 1;
+    char leader[25];
+    std::snprintf(leader, sizeof leader, "%05zun%cm %c22%05zu   4500", length, type, coding, base);
+    return leader + directory + data + "\x1d";
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() / ("shelvo-marc-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name, const std::string& bytes = {}) const
+    {
+        const std::string path = (path_ / name).string();
+        if (!bytes.empty()) std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ReadResult {
+    std::vector<Record> records;
+    std::vector<Skip> skips;
+};
+
+ReadResult ReadFile(const std::string& path, Encoding encoding = Encoding::Auto)
+{
+    ReadResult result;
+    Reader reader(path, encoding, [&](const Skip& skip) { result.skips.push_back(skip); });
+    Record record;
+    std::string where;
+    while (reader.Next(record, where)) result.records.push_back(record);
+    return result;
+}
+
+const std::string kBook = Iso2709({{"001", "b1"},
+                                   {"020", "  \x1f" "a051512317X (pbk.) :\x1f" "c$7.50"},
+                                   {"245", "10\x1f" "aRising tides /\x1f" "cNora Roberts."},
+                                   {"260", "  \x1f" "aNew York :\x1f" "bJove Books,\x1f" "cc1998."}});
+
+}  // namespace
+
+TEST(Iso2709, ParsesFieldsAndRefusesBrokenStructure)
+{
+    Record record;
+    ASSERT_TRUE(ParseIso2709(kBook, record));
+    EXPECT_EQ(record.Type(), 'a');
+    EXPECT_EQ(record.First("001", 'a'), "");
+    EXPECT_EQ(record.fields[0].data, "b1");
+    EXPECT_EQ(record.First("245", 'c'), "Nora Roberts.");
+    EXPECT_EQ(record.All("020", 'c'), std::vector<std::string>{"$7.50"});
+
+    struct Case { const char* name; std::string bytes; };
+    std::string wrongLength = kBook, noEnd = kBook, badEntry = kBook, beyond = kBook;
+    wrongLength[4] = static_cast<char>(wrongLength[4] + 1);
+    noEnd.back() = 'x';
+    badEntry[27] = 'x';  // a field length that is no number
+    beyond.replace(24 + 12 + 3, 4, "0999");  // the second field reaches past the record
+    const Case cases[] = {{"length", wrongLength}, {"terminator", noEnd}, {"entry", badEntry}, {"bounds", beyond},
+                          {"short", kBook.substr(0, 20)}};
+    for (const Case& c : cases) EXPECT_FALSE(ParseIso2709(c.bytes, record)) << c.name;
+}
+
+// Junk between records, a broken record and a final Ctrl-Z are skipped and
+// named by their offset; the records around them are read.
+TEST(Reader, SkipsWhatIsNoRecordAndGoesOn)
+{
+    std::string broken = kBook;
+    broken[3] = '9';  // the leader claims more bytes than the record has
+    const std::string junk = "garbage";
+    const std::string bytes = junk + kBook + "\r\n" + broken + kBook + "\x1a\n";
+    TempFolder dir;
+    const ReadResult result = ReadFile(dir.File("in.mrc", bytes));
+    ASSERT_EQ(result.records.size(), 2u);
+    EXPECT_EQ(result.records[1].First("245", 'a'), "Rising tides /");
+    ASSERT_EQ(result.skips.size(), 3u);
+    EXPECT_EQ(result.skips[0].where, "offset 0");
+    EXPECT_EQ(result.skips[0].why, "7 bytes that are no record");
+    EXPECT_EQ(result.skips[1].where, "offset " + std::to_string(junk.size() + kBook.size() + 2));
+    EXPECT_NE(result.skips[1].why.find("a broken record"), std::string::npos);
+    EXPECT_EQ(result.skips[2].why, "a Ctrl-Z (end of a DOS text file)");
+}
+
+// Texts in MARC-8 (the leader says nothing), GBK (given, or UNIMARC that is
+// no UTF-8) and UTF-8 come out in UTF-8.
+TEST(Reader, DecodesEveryEncodingToUtf8)
+{
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        std::string record;
+        Encoding encoding;
+        const char* tag;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"MARC-8 with a combining acute", Iso2709({{"245", "10\x1f" "aCaf\xe2" "e"}}, 'a', ' '), Encoding::Auto, "245",
+         "Caf\xc3\xa9"},
+        {"UTF-8", Iso2709({{"245", "10\x1f" "a\xe6\x95\xb0\xe6\x8d\xae"}}), Encoding::Auto, "245", "数据"},
+        {"UNIMARC in GBK", Iso2709({{"200", "1 \x1f" "a\xca\xfd\xbe\xdd"}}, 'a', ' '), Encoding::Auto, "200", "数据"},
+        {"GBK given", Iso2709({{"245", "10\x1f" "a\xca\xfd\xbe\xdd"}}, 'a', ' '), Encoding::Gbk, "245", "数据"},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = ReadFile(dir.File("in.mrc", c.record), c.encoding);
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        EXPECT_EQ(result.records[0].First(c.tag, 'a'), c.title) << c.name;
+    }
+}
+
+TEST(Reader, ReadsMarcXmlRecordByRecord)
+{
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<marc:collection xmlns:marc=\"http://www.loc.gov/MARC21/slim\">\n"
+        "<marc:record><marc:leader>00000nam a2200000 a 4500</marc:leader>"
+        "<marc:datafield tag=\"020\" ind1=\" \" ind2=\" \"><marc:subfield code=\"a\">0152038655 :</marc:subfield>"
+        "<marc:subfield code=\"c\">$15.95</marc:subfield></marc:datafield>"
+        "<marc:datafield tag=\"245\" ind1=\"1\" ind2=\"0\"><marc:subfield code=\"a\">数据结构</marc:subfield>"
+        "</marc:datafield></marc:record>\n"
+        "<marc:record><marc:datafield tag=\"245\" ind1=\"1\" ind2=\"0\"><marc:subfield code=\"a\">No leader"
+        "</marc:subfield></marc:datafield></marc:record>\n"
+        "</marc:collection>\n";
+    TempFolder dir;
+    const ReadResult result = ReadFile(dir.File("in.xml", xml));
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].First("245", 'a'), "数据结构");
+    EXPECT_EQ(result.records[0].First("020", 'c'), "$15.95");
+    ASSERT_EQ(result.skips.size(), 1u);
+    EXPECT_EQ(result.skips[0].where, "line 4");
+}
+
+TEST(HoldingsFields, NumbersTextsAndPrices)
+{
+    struct Case { const char* in; const char* out; };
+    const Case numbers[] = {{"051512317X (pbk.) :", "9780515123173"}, {"0-7645-2043-X", "9780764520433"},
+                            {" 978-7-301-00000-7", "9787301000007"}, {"lccn 6520721", ""},
+                            {"12345", ""}, {"", ""}};
+    for (const Case& c : numbers) EXPECT_EQ(BookNumberIn(c.in), c.out) << c.in;
+    const Case texts[] = {{"Rising tides /", "Rising tides"}, {"New York :", "New York"}, {"Jove Books,", "Jove Books"},
+                          {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"}};
+    for (const Case& c : texts) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
+    const Case prices[] = {{"$7.50", "7.50"}, {"CNY25.00", "25.00"}, {"25.00\xe5\x85\x83", "25.00"}, {"12.", "12"},
+                           {"free", ""}};
+    for (const Case& c : prices) EXPECT_EQ(PriceIn(c.in), c.out) << c.in;
+    // 乛 ends in the byte "^": it may not stand before a "^" or at the end.
+    const Case safe[] = {{"a^^b", "a^b"}, {"a^", "a"}, {"\x81^", "?"}, {"\x81^^b", "\x81^b"}, {"^a", "^a"}};
+    for (const Case& c : safe) EXPECT_EQ(SeparatorSafe(c.in), c.out) << c.in;
+}
+
+TEST(HoldingsFields, LinesOfMarc21AndUnimarcRecords)
+{
+    Record record;
+    ASSERT_TRUE(ParseIso2709(
+        Iso2709({{"020", "  \x1f" "a051512317X (pbk.) :\x1f" "c$7.50"},
+                 {"020", "  \x1f" "a9780515123173"},  // the same book again
+                 {"020", "  \x1f" "a0-7645-2043-X"},
+                 {"245", "10\x1f" "6880-01\x1f" "aShu ju jie gou /\x1f" "bdi er ban\x1f" "cYan Weimin."},
+                 {"880", "10\x1f" "6245-01\x1f" "a\xe6\x95\xb0\xe6\x8d\xae\xe7\xbb\x93\xe6\x9e\x84 /"},
+                 {"264", " 1\x1f" "aBeijing :\x1f" "bQinghua^^ da xue chu ban she,\x1f" "c2011."},
+                 {"852", "  \x1f" "bMain"}, {"952", "  \x1f" "bA"}, {"952", "  \x1f" "bB"}}),
+        record));
+    const std::string rest = "^^\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9^^di er ban^^Yan Weimin^^Qinghua^ da xue chu ban she^^2011^^7.50^^";
+    EXPECT_EQ(HoldingsLines(record, {}),
+              (std::vector<std::string>{"9780515123173" + rest + "2", "9780764520433" + rest + "2"}));
+    EXPECT_EQ(HoldingsLines(record, {Flavour::Auto, "852"})[0].back(), '1');
+
+    ASSERT_TRUE(ParseIso2709(Iso2709({{"010", "  \x1f" "a7-302-02368-9\x1f" "dCNY25.00"},
+                                      {"200", "1 \x1f" "aTitle\x1f" "eSub\x1f" "fAuthor"},
+                                      {"210", "  \x1f" "aBeijing\x1f" "cPublisher\x1f" "d1997"},
+                                      {"905", "  \x1f" "ax"}}),
+                             record));
+    EXPECT_EQ(HoldingsLines(record, {}),
+              std::vector<std::string>{"9787302023685^^Title^^Sub^^Author^^Publisher^^1997^^25.00^^1"});
+    // No number: one line, found by its title.
+    ASSERT_TRUE(ParseIso2709(Iso2709({{"245", "10\x1f" "aNo number."}}), record));
+    EXPECT_EQ(HoldingsLines(record, {}), std::vector<std::string>{"^^No number^^^^^^^^^^^^0"});
+    ASSERT_TRUE(ParseIso2709(Iso2709({{"245", "10\x1f" "aAuthority"}}, 'z'), record));
+    EXPECT_EQ(NotABook(record), "an authority record");
+}
+
+TEST(Orders, EveryPurchaseBecomesAnOrderRecord)
+{
+    TempFolder dir;
+    // 数据结构, 清华大学出版社
+    const std::string store = dir.File("sel_book.dat",
+                                       "3\r\n1^^9787302023685^^\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9^^"
+                                       "\xc7\xe5\xbb\xaa\xb4\xf3\xd1\xa7\xb3\xf6\xb0\xe6\xc9\xe7^^25.80^^2\r\n"
+                                       "2^^^^T^^^^0.00^^1\r\n");
+    OrderOptions options;
+    options.tag = "975";
+    options.fundCode = 'h';
+    options.fund = "BOOKS";
+    EXPECT_EQ(WriteOrders(store, dir.File("orders.mrc"), OrderFormat::Iso2709, options), 2u);
+    const ReadResult result = ReadFile(dir.File("orders.mrc"));
+    ASSERT_EQ(result.records.size(), 2u);
+    const Record& first = result.records[0];
+    EXPECT_EQ(first.leader.substr(5, 7), "nam a22");
+    EXPECT_EQ(first.leader.substr(17), "5  4500");
+    EXPECT_EQ(first.First("020", 'a'), "9787302023685");
+    EXPECT_EQ(first.First("245", 'a'), "数据结构.");
+    EXPECT_EQ(first.First("264", 'b'), "清华大学出版社");
+    EXPECT_EQ(first.First("975", 'p'), "25.80");
+    EXPECT_EQ(first.First("975", 'q'), "2");
+    EXPECT_EQ(first.First("975", 'h'), "BOOKS");
+    EXPECT_EQ(result.records[1].Count("020"), 0u);
+
+    EXPECT_EQ(WriteOrders(store, dir.File("orders.xml"), OrderFormat::MarcXml, {}), 2u);
+    const ReadResult xml = ReadFile(dir.File("orders.xml"));
+    ASSERT_EQ(xml.records.size(), 2u);
+    EXPECT_EQ(xml.records[0].First("970", 'p'), "25.80");
+
+    // An empty selection gives an empty collection; a missing store no file.
+    const std::string empty = dir.File("empty.dat", "1\r\n");
+    EXPECT_EQ(WriteOrders(empty, dir.File("none.xml"), OrderFormat::MarcXml, {}), 0u);
+    EXPECT_TRUE(ReadFile(dir.File("none.xml")).records.empty());
+    EXPECT_THROW(WriteOrders(dir.File("missing.dat"), dir.File("x.mrc"), OrderFormat::Iso2709, {}), std::exception);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.mrc")));
+}

@@ -1,0 +1,54 @@
+#!/bin/bash
+# shelvo-marc orders: the store's purchases read back with MARC::Record as
+# the library systems read them (price, quantity and fund per record, in
+# both formats, with Koha's and Evergreen's settings), and checked with
+# marclint, which may report nothing.
+# usage: orders_test.sh SHELVO-MARC
+set -uo pipefail
+MARC_TOOL="$1"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# Two purchases in code page 936: 数据结构 from 清华大学出版社, and one
+# without a book number.
+printf '4\r\n1^^9787302023685^^\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9^^\xc7\xe5\xbb\xaa\xb4\xf3\xd1\xa7\xb3\xf6\xb0\xe6\xc9\xe7^^25.80^^2\r\n3^^^^Rising tides^^Jove Books^^7.50^^12\r\n' >"$WORK/sel_book.dat"
+
+# check NAME EXTENSION TAG P Q F [OPTIONS...]
+check() {
+    local name="$1" extension="$2" tag="$3" p="$4" q="$5" f="$6"
+    shift 6
+    local out="$WORK/$name.$extension"
+    "$MARC_TOOL" orders "$WORK/sel_book.dat" -o "$out" "$@" 2>"$WORK/$name.log" || { fail "$name: $(cat "$WORK/$name.log")"; return; }
+    local format=usmarc
+    [ "$extension" = xml ] && format=xml
+    local got expected
+    got="$(perl "$HERE/read_orders.pl" "$format" "$out" "$tag" "$p" "$q" "$f")"
+    expected="$(printf '9787302023685|数据结构.|25.80|2|%s\n|Rising tides.|7.50|12|%s' "$FUND" "$FUND")"
+    [ "$got" = "$expected" ] || fail "$name: read back as
+$got
+expected
+$expected"
+    if [ "$format" = usmarc ]; then
+        local lint
+        lint="$(marclint "$out" 2>&1 | grep -vE '^\s*$|Recs +Errs|^-+|^ *2 +0 |^'"$out"'$|Wide character')"
+        [ -z "$lint" ] || fail "$name: marclint says: $lint"
+    else
+        xmllint --noout "$out" || fail "$name: not well-formed XML"
+    fi
+    echo "$name: $(tail -1 "$WORK/$name.log")"
+}
+
+FUND="" check default mrc 970 p q f
+FUND="" check default-xml xml 970 p q f
+FUND=BOOKS check koha mrc 975 p q h --tag 975 --fund-code h --fund BOOKS
+FUND=BOOKS check koha-xml xml 975 p q h --tag 975 --fund-code h --fund BOOKS
+FUND=ADULT check evergreen mrc 970 p q f --fund ADULT --currency USD
+
+[ "$failures" -eq 0 ] && echo "all order files passed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,90 @@
+#!/bin/bash
+# shelvo-marc holdings on real MARC files that Debian ships (and on a small
+# synthetic CNMARC file in GBK): every book that Perl's MARC::Record reads
+# from the same file must be found by shelvo-lookup in the holdings file, by
+# its number (with its stock and price) or by a part of its title, and every
+# record that is no book must be named as skipped.
+# usage: samples_test.sh SHELVO-MARC SHELVO-LOOKUP
+set -uo pipefail
+MARC_TOOL="$1"
+LOOKUP="$2"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ZEBRA=/usr/share/doc/idzebra-2.0/examples
+PERL_EXAMPLES=/usr/share/doc/libmarc-perl/examples
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# check NAME FILE FORMAT [PERL-OPTIONS...]: converts FILE and checks it.
+check() {
+    local name="$1" file="$2" format="$3"
+    shift 3
+    local holdings="$WORK/$name.txt" log="$WORK/$name.log"
+    if ! "$MARC_TOOL" holdings "$file" -o "$holdings" 2>"$log"; then
+        fail "$name: shelvo-marc failed: $(cat "$log")"
+        return
+    fi
+    local books=0 titles=0 skips=0
+    while IFS=$'\037' read -r kind number part stock price; do
+        case "$kind" in
+        book)
+            books=$((books + 1))
+            local rows
+            rows="$("$LOOKUP" --rows "$holdings" isbn "$number")"
+            if ! awk -F'\t' -v part="$part" -v stock="$stock" -v price="$price" '
+                    NF == 9 { gsub(/ /, "", $6); gsub(/ /, "", $7)
+                              if (index($3, part) == 1 && $6 == stock && (price == "" || $7 == price)) ok = 1 }
+                    END { exit !ok }' <<<"$rows"; then
+                fail "$name: book $number ('$part', stock $stock, price $price) not found as expected: $rows"
+            fi
+            ;;
+        title)
+            titles=$((titles + 1))
+            part="$number"
+            [ ${#part} -ge 4 ] || continue
+            if [ "$("$LOOKUP" "$holdings" title "$part" | tail -1)" -lt 1 ]; then
+                fail "$name: no row for the title part '$part'"
+            fi
+            ;;
+        skip*) skips=$((skips + 1)) ;;
+        esac
+    done < <(perl "$HERE/expected_holdings.pl" "$format" "$file" "$@" 2>/dev/null |
+             sed -e 's/^title /title\t/' -e 's/^book /book\t/' -e 's/^skip /skip\t/' | tr '\t' '\037')
+    local named
+    named="$(grep -cE 'skipped (a classification|an authority|a holdings|a community)' "$log")"
+    [ "$named" -eq "$skips" ] || fail "$name: $skips records are no books, $named were named as skipped"
+    [ $((books + titles + skips)) -gt 0 ] || fail "$name: Perl read no record"
+    echo "$name: $books numbers, $titles titles, $skips skipped; $(tail -1 "$log")"
+}
+
+zcat "$ZEBRA/marc21/sample-marc.gz" >"$WORK/sample-marc.mrc"
+check sample-marc "$WORK/sample-marc.mrc" usmarc
+grep -q 'offset 23705: skipped 3 bytes that are no record' "$WORK/sample-marc.log" ||
+    fail "sample-marc: the junk after the last record was not named"
+
+check microlif "$PERL_EXAMPLES/microlif.001" usmarc
+grep -q 'skipped a Ctrl-Z' "$WORK/microlif.log" || fail "microlif: the final Ctrl-Z was not named"
+check specials "$PERL_EXAMPLES/specials.001" usmarc
+
+for collection in collection-2 collection-opera-43 collection-clasmrc collection-namemrc collection-subjmrc; do
+    zcat "$ZEBRA/marcxml/$collection.xml.gz" >"$WORK/$collection.xml"
+    check "$collection" "$WORK/$collection.xml" xml
+done
+check collection-sandburg-1 "$ZEBRA/marcxml/collection-sandburg-1.xml" xml
+
+# Synthetic: UNIMARC records written here in YAZ's line format and encoded
+# in GBK by yaz-marcdump, as a Chinese library system would export them.
+yaz-marcdump -i line -o marc -f UTF-8 -t GBK "$HERE/fixtures/cnmarc_synthetic.txt" >"$WORK/cnmarc.iso"
+check cnmarc "$WORK/cnmarc.iso" usmarc 995,905 unimarc
+for title in 数据结构 高等数学 符号; do
+    key="$(printf '%s' "$title" | iconv -f UTF-8 -t GBK)"
+    [ "$("$LOOKUP" "$WORK/cnmarc.txt" title "$key" | tail -1)" -ge 1 ] || fail "cnmarc: no row for $title"
+done
+
+[ "$failures" -eq 0 ] && echo "all samples passed" || echo "$failures failures"
+[ "$failures" -eq 0 ]
