@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kFieldEnd = 0x1e;
 constexpr char kRecordEnd = 0x1d;
-constexpr std::size_t kLargestRecord = 99999;
 
 const char* YazName(Encoding encoding)
 {
@@ -164,6 +163,7 @@ private:
             end_ -= begin_;
             begin_ = 0;
         }
+        if (need > buffer_.size()) buffer_.resize(need);
         while (!eof_ && end_ < need) {
             const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
             if (n == 0) {
@@ -190,28 +190,25 @@ private:
     }
 
     // Skips from the current place to where the next whole record begins,
-    // and reports what was skipped.
+    // however far that is, and reports what was skipped.
     void SkipJunk(std::uint64_t offset)
     {
-        std::size_t n = 1;
-        for (;; ++n) {
-            if (!Fill(n + 1)) {
-                n = end_ - begin_;
-                break;
-            }
-            if (At(n - 1) == kRecordEnd && At(n) != kRecordEnd && Candidate(n)) break;
-            if (Digits(buffer_.data() + begin_ + n, 1) && Candidate(n)) break;
-            if (n > kLargestRecord && At(n - 1) == kRecordEnd) break;
+        std::string head;  // the first bytes, to tell what was skipped
+        std::uint64_t skipped = 0;
+        for (;;) {
+            if (head.size() < 5) head += At(0);
+            ++begin_;
+            ++skipped;
+            if (!Fill(1)) break;
+            if (At(0) >= '0' && At(0) <= '9' && Candidate(0)) break;
         }
-        const std::string_view junk(buffer_.data() + begin_, n);
-        begin_ += n;
         std::string why;
-        if (junk == "\x1a" || junk == "\x1a\n" || junk == "\x1a\r\n")
+        if (head == "\x1a" || head == "\x1a\n" || head == "\x1a\r\n")
             why = "a Ctrl-Z (end of a DOS text file)";
-        else if (junk.size() >= 5 && Digits(junk.data(), 5))
-            why = "a broken record (" + std::to_string(junk.size()) + " bytes; its leader gives other lengths)";
+        else if (head.size() == 5 && Digits(head.data(), 5))
+            why = "a broken record (" + std::to_string(skipped) + " bytes; its leader gives other lengths)";
         else
-            why = std::to_string(junk.size()) + " bytes that are no record";
+            why = std::to_string(skipped) + " bytes that are no record";
         onSkip_({"offset " + std::to_string(offset), why});
     }
 

@@ -117,6 +117,14 @@ TEST(Reader, SkipsWhatIsNoRecordAndGoesOn)
     EXPECT_EQ(result.skips[1].where, "offset " + std::to_string(junk.size() + kBook.size() + 2));
     EXPECT_NE(result.skips[1].why.find("a broken record"), std::string::npos);
     EXPECT_EQ(result.skips[2].why, "a Ctrl-Z (end of a DOS text file)");
+
+    // Junk longer than the read buffer, digits in it, and a record after it.
+    std::string much(3 << 20, 'x');
+    for (std::size_t i = 0; i < much.size(); i += 1000) much[i] = '7';
+    const ReadResult far = ReadFile(dir.File("far.mrc", much + kBook));
+    ASSERT_EQ(far.records.size(), 1u);
+    ASSERT_EQ(far.skips.size(), 1u);
+    EXPECT_EQ(far.skips[0].why, std::to_string(much.size()) + " bytes that are no record");
 }
 
 // Texts in MARC-8 (the leader says nothing), GBK (given, or UNIMARC that is
