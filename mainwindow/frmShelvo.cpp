@@ -13,10 +13,10 @@ using bookdata::appState;
 
 TShelvoMain* ShelvoMain = nullptr;
 
-TShelvoMain::TShelvoMain(QWidget* parent) : TShelvoMain(bookdata::ProgramFolder(), parent) {}
+TShelvoMain::TShelvoMain(QWidget* parent) : TShelvoMain(bookdata::StoreFolder(bookdata::ProgramFolder()), parent) {}
 
-TShelvoMain::TShelvoMain(const std::string& programFolder, QWidget* parent)
-    : QWidget(parent), programFolder_(programFolder)
+TShelvoMain::TShelvoMain(const std::string& storeFolder, QWidget* parent)
+    : QWidget(parent), storeFolder_(storeFolder)
 {
     Q_INIT_RESOURCE(pictures);
     ShelvoMain = this;
@@ -29,8 +29,8 @@ void TShelvoMain::FormCreate()
 {
     RefreshSize();
     appState.DataFileName.clear();
-    appState.SelBookFile = programFolder_ + "sel_book.dat";
-    appState.SelBookTmpFile = programFolder_ + "sel_book.tmp";
+    appState.SelBookFile = storeFolder_ + "sel_book.dat";
+    appState.SelBookTmpFile = storeFolder_ + "sel_book.tmp";
     GetSum();
     appState.SearchByIsbn = true;
 }

@@ -20,10 +20,11 @@
 class TShelvoMain : public QWidget {
     Q_OBJECT
 public:
-    // The store lives in the executable's folder.
+    // The store lives beside the executable, or in the user's data folder
+    // when the executable's folder is read-only (bookdata::StoreFolder).
     explicit TShelvoMain(QWidget* parent = nullptr);
     // Tests hand in another folder for the store (ending with "/").
-    TShelvoMain(const std::string& programFolder, QWidget* parent);
+    TShelvoMain(const std::string& storeFolder, QWidget* parent);
 
     // Outer size: the client area plus the frame allowance.
     static constexpr int kFrameWidth = 8;
@@ -134,7 +135,7 @@ private:
     void ShowPurchase(std::int32_t number);
     void ClearSearchBoxAfterEntry();
 
-    std::string programFolder_;
+    std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;
 };
 

@@ -12,4 +12,13 @@ std::string ProgramFolder()
     return exe.substr(0, exe.find_last_of(kPathSeparators) + 1);
 }
 
+std::string StoreFolder(const std::string& programFolder)
+{
+    if (FileExists(programFolder + "sel_book.dat") || IsWritableFolder(programFolder)) return programFolder;
+    const std::string folder = UserDataFolder() + "Shelvo" + kPathSeparators[0];
+    // A folder that cannot be made shows its error when the store is made.
+    CreateFoldersQuietly(folder);
+    return folder;
+}
+
 }  // namespace bookdata

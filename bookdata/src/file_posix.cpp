@@ -1,6 +1,7 @@
 // The file module on POSIX systems.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -230,6 +231,38 @@ std::string ExecutablePath()
         if (n < 0) ThrowIoError(errno, "/proc/self/exe");
         if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
         buffer.resize(buffer.size() * 2);
+    }
+}
+
+// A file made and removed again: the permission bits do not tell what the
+// administrator may not do, or a read-only file system.
+bool IsWritableFolder(const std::string& path)
+{
+    const std::string probe = (path.empty() ? "./" : path) + ".shelvo-write-test-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string UserDataFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/.local/share/";
+}
+
+void CreateFoldersQuietly(const std::string& path) noexcept
+{
+    try {
+        for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+            const std::string part = path.substr(0, slash);
+            if (!part.empty()) ::mkdir(part.c_str(), 0777);
+            if (slash == std::string::npos) break;
+        }
+    } catch (...) {
     }
 }
 

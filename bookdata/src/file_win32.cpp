@@ -299,6 +299,46 @@ std::string ExecutablePath()
     }
 }
 
+// Windows keeps the write permission in the folder's access list: the one
+// sure test is to make a file there.
+bool IsWritableFolder(const std::string& path)
+{
+    std::wstring probe;
+    try {
+        probe = Wide((path.empty() ? std::string(".\\") : path) + "shelvo-write-test.tmp");
+    } catch (const IoError&) {
+        return false;
+    }
+    const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(h);
+    return true;
+}
+
+std::string UserDataFolder()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n >= buffer.size()) {
+        buffer.resize(n);
+        n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer.data(), static_cast<DWORD>(buffer.size()));
+    }
+    if (n == 0 || n >= buffer.size()) return ".\\";
+    return Utf8(buffer.data(), n) + "\\";
+}
+
+void CreateFoldersQuietly(const std::string& path) noexcept
+{
+    try {
+        for (std::size_t at = path.find_first_of("\\/", 3);; at = path.find_first_of("\\/", at + 1)) {
+            ::CreateDirectoryW(Wide(path.substr(0, at)).c_str(), nullptr);
+            if (at == std::string::npos) break;
+        }
+    } catch (...) {
+    }
+}
+
 // The numbers are the system's own; only a full disk has two.
 int IoCodeFromSystemError(int err, const std::string&)
 {

@@ -169,7 +169,8 @@ int Orders(const Arguments& args)
 {
     const std::string output = args.Get("--output", "");
     if (output.empty() || args.plain.size() > 1) throw UsageError("orders needs -o ORDERS.xml or ORDERS.mrc and at most one store");
-    const std::string store = args.plain.empty() ? bookdata::ProgramFolder() + "sel_book.dat" : args.plain[0];
+    const std::string store =
+        args.plain.empty() ? bookdata::StoreFolder(bookdata::ProgramFolder()) + "sel_book.dat" : args.plain[0];
     const auto dot = output.find_last_of('.');
     const std::string extension = dot == std::string::npos ? "" : output.substr(dot);
     if (extension != ".xml" && extension != ".mrc") throw UsageError("the order file ends in .xml (MARCXML) or .mrc (ISO 2709)");

@@ -115,6 +115,18 @@ void WriteFileAtomically(const std::string& to, const std::string& bytes);
 // Full path of the running executable.
 std::string ExecutablePath();
 
+// True when files may be made in the folder `path` (the empty path is the
+// working folder).
+bool IsWritableFolder(const std::string& path);
+
+// The user's own folder for programs' data, ending with its separator:
+// $XDG_DATA_HOME, else ~/.local/share; %LOCALAPPDATA% on Windows.
+std::string UserDataFolder();
+
+// Makes the folder `path` and the missing folders on the way; reports
+// nothing.
+void CreateFoldersQuietly(const std::string& path) noexcept;
+
 // The characters that end a folder name in a path: "/" on POSIX systems;
 // "\", "/" and the drive's ":" on Windows.
 extern const char* const kPathSeparators;
