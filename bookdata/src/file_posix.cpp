@@ -215,6 +215,11 @@ void SyncFolder(const std::string& folder)
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
     const std::string file = LinkTarget(target);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::unlink(replacement.c_str());
+        ThrowIoError(EISDIR, file);
+    }
     if (::rename(replacement.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(replacement.c_str());

@@ -279,6 +279,12 @@ DWORD ReplaceError(DWORD err, const std::wstring& target)
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
     const std::string file = LinkTarget(target);
+    try {
+        RequireRegularOrMissing(file);
+    } catch (...) {
+        RemoveFileQuietly(replacement);
+        throw;
+    }
     const std::wstring wideTarget = Wide(file);
     if (!::MoveFileExW(Wide(replacement).c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -23,7 +23,7 @@ public:
     // Converts `input`; at a character it cannot convert it writes "?" and
     // goes on after `skip(at, left)` bytes.
     template <typename Skip>
-    std::string Run(std::string_view input, Skip skip)
+    std::string Run(std::string_view input, Skip skip, std::size_t* replaced = nullptr)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string out;
@@ -37,6 +37,7 @@ public:
             out.append(buffer, static_cast<std::size_t>(o - buffer));
             if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 out += '?';
+                if (replaced) ++*replaced;
                 const std::size_t n = std::min(inLeft, skip(in, inLeft));
                 in += n;
                 inLeft -= n;
@@ -64,10 +65,25 @@ std::size_t OneByte(const char*, std::size_t) { return 1; }
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8)
+std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
 {
     static thread_local Iconv encoder("CP936", "UTF-8");
-    return encoder.Run(utf8, Utf8Length);
+    return encoder.Run(utf8, Utf8Length, replaced);
+}
+
+std::string Latin1ToUtf8(std::string_view latin1)
+{
+    std::string out;
+    for (const char c : latin1) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xc0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3f));
+        }
+    }
+    return out;
 }
 
 std::string GbkToUtf8(std::string_view gbk)

@@ -61,7 +61,10 @@ std::size_t Stock(const Record& record, const Layout& layout, const std::string&
     return 0;
 }
 
-std::string LineField(std::string_view utf8) { return SeparatorSafe(Utf8ToGbk(CleanText(utf8))); }
+std::string LineField(std::string_view utf8, std::size_t* replaced)
+{
+    return SeparatorSafe(Utf8ToGbk(CleanText(utf8), replaced));
+}
 
 }  // namespace
 
@@ -103,41 +106,54 @@ std::string CleanText(std::string_view utf8)
 
 std::string SeparatorSafe(std::string_view gbk)
 {
-    std::string out;
-    for (std::size_t i = 0; i < gbk.size(); ++i) {
+    // Character by character: a double-byte character may end in "^".
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < gbk.size();) {
         const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c >= 0x81 && c <= 0xfe && i + 1 < gbk.size()) {
-            out += gbk[i];
-            out += gbk[++i];
-        } else if (c != '^' || out.empty() || out.back() != '^') {
-            out += gbk[i];
-        }
+        const std::size_t n = c >= 0x81 && c <= 0xfe && i + 1 < gbk.size() ? 2 : 1;
+        const bool afterCaret = !characters.empty() && characters.back().back() == '^';
+        if (!(n == 1 && c == '^' && afterCaret)) characters.push_back(gbk.substr(i, n));
+        i += n;
     }
     // A "^" at the end would join the separator after it.
-    while (!out.empty() && out.back() == '^') {
-        const bool doubleByte = out.size() >= 2 && static_cast<unsigned char>(out[out.size() - 2]) >= 0x81;
-        out.resize(out.size() - (doubleByte ? 2 : 1));
-        if (doubleByte) out += '?';
+    std::string tail;
+    while (!characters.empty() && characters.back().back() == '^') {
+        if (characters.back().size() == 2) tail = "?";
+        characters.pop_back();
+        if (!tail.empty()) break;
     }
-    return out;
+    std::string out;
+    for (const std::string_view c : characters) out += c;
+    return out + tail;
 }
 
 std::string PriceIn(std::string_view text)
 {
+    // Thousands separated by commas: "1,250.00".
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto digit = [&text](std::size_t at) { return std::isdigit(static_cast<unsigned char>(text[at])) != 0; };
+        const bool thousands =
+            text[i] == ',' && i > 0 && digit(i - 1) && i + 3 < text.size() && digit(i + 1) && digit(i + 2) && digit(i + 3);
+        if (!thousands) digits += text[i];
+    }
     std::size_t start = 0;
-    while (start < text.size() && !std::isdigit(static_cast<unsigned char>(text[start]))) ++start;
+    while (start < digits.size() && !std::isdigit(static_cast<unsigned char>(digits[start]))) ++start;
     std::size_t end = start;
     bool point = false;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                 (text[end] == '.' && !point && end + 1 < text.size() &&
-                                  std::isdigit(static_cast<unsigned char>(text[end + 1]))))) {
-        point = point || text[end] == '.';
+    while (end < digits.size() && (std::isdigit(static_cast<unsigned char>(digits[end])) ||
+                                   (digits[end] == '.' && !point && end + 1 < digits.size() &&
+                                    std::isdigit(static_cast<unsigned char>(digits[end + 1]))))) {
+        point = point || digits[end] == '.';
         ++end;
     }
-    return std::string(text.substr(start, end - start));
+    std::string price = digits.substr(start, end - start);
+    // ".50": the point before the first digit belongs to the price.
+    if (start > 0 && digits[start - 1] == '.' && !point && !price.empty()) price = "0." + price;
+    return price;
 }
 
-std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options)
+std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options, std::size_t* replaced)
 {
     const bool unimarc = options.flavour == Flavour::Unimarc || (options.flavour == Flavour::Auto && LooksUnimarc(record));
     const Layout& layout = unimarc ? kUnimarc : kMarc21;
@@ -152,7 +168,7 @@ std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptio
          {Title(record, layout, layout.title), Title(record, layout, layout.subtitle), author,
           FromFirstOf(record, layout.publicationTags, layout.publisher),
           FromFirstOf(record, layout.publicationTags, layout.date), price}) {
-        rest += "^^" + LineField(text);
+        rest += "^^" + LineField(text, replaced);
     }
     rest += "^^" + std::to_string(Stock(record, layout, options.itemTag));
 

@@ -15,6 +15,23 @@ namespace marc {
 
 namespace {
 
+// A store text as a subfield's value: UTF-8, no control characters (the
+// record's own marks among them), short enough for any field.
+std::string Value(const std::string& gbk)
+{
+    std::string text = GbkToUtf8(bookdata::Trim(gbk));
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    }
+    constexpr std::size_t kLongest = 9000;
+    if (text.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+
 // A new order for a book: new record, language material, monograph, UTF-8,
 // preliminary (encoding level 5), no ISBD punctuation.
 constexpr char kLeader[] = "00000nam a22000005  4500";
@@ -72,6 +89,9 @@ private:
 std::size_t WriteOrders(const std::string& storePath, const std::string& outPath, OrderFormat format,
                         const OrderOptions& options)
 {
+    bookdata::RequireRegularOrMissing(bookdata::LinkTarget(outPath));
+    if (bookdata::SameFile(storePath, outPath) || bookdata::SameFile(storePath, bookdata::ReplacementPath(outPath)))
+        throw bookdata::IoError(32);
     const std::string replacement = bookdata::ReplacementPath(outPath);
     std::size_t written = 0;
     try {
@@ -81,25 +101,25 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
         if (format == OrderFormat::MarcXml) put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
         bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
             writer.Start();
-            writer.Control("001", "shelvo-" + bookdata::Trim(row[0]));
-            const std::string number = bookdata::Trim(row[1]);
+            writer.Control("001", "shelvo-" + Value(row[0]));
+            const std::string number = Value(row[1]);
             if (!number.empty()) {
                 writer.Field("020", "  ");
-                writer.Subfield('a', GbkToUtf8(number));
+                writer.Subfield('a', number);
             }
             // A title statement ends with a full stop, as catalogues check.
-            std::string title = GbkToUtf8(bookdata::Trim(row[2]));
+            std::string title = Value(row[2]);
             if (title.empty() || (title.back() != '.' && title.back() != '?' && title.back() != '!')) title += '.';
             writer.Field("245", "00");
             writer.Subfield('a', title);
-            const std::string publisher = bookdata::Trim(row[3]);
+            const std::string publisher = Value(row[3]);
             if (!publisher.empty()) {
                 writer.Field("264", " 1");
-                writer.Subfield('b', GbkToUtf8(publisher));
+                writer.Subfield('b', publisher);
             }
             writer.Field(options.tag, "  ");
-            writer.Subfield(options.priceCode, bookdata::Trim(row[4]));
-            writer.Subfield(options.quantityCode, bookdata::Trim(row[5]));
+            writer.Subfield(options.priceCode, Value(row[4]));
+            writer.Subfield(options.quantityCode, Value(row[5]));
             if (!options.fund.empty()) writer.Subfield(options.fundCode, options.fund);
             if (!options.currency.empty()) writer.Subfield(options.currencyCode, options.currency);
             const std::string_view record = writer.Finish();

@@ -1,5 +1,7 @@
 #include "marc/reader.h"
 
+#include "marc/codepage.h"
+
 #include <libxml/xmlreader.h>
 #include <sys/stat.h>
 #include <yaz/marcdisp.h>
@@ -56,8 +58,6 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    yaz_marc_t marc() { return marc_; }
-
     bool FromIso2709(std::string_view bytes, Encoding encoding, Record& record)
     {
         yaz_marc_iconv(marc_, Open(encoding));
@@ -65,7 +65,7 @@ public:
         return WriteAndParse(record);
     }
 
-    // After yaz_marc_read_xml: the record as UTF-8 ISO 2709, parsed.
+    // The record read last, as UTF-8 ISO 2709, parsed.
     bool WriteAndParse(Record& record)
     {
         yaz_marc_modify_leader(marc_, 9, "a");
@@ -93,13 +93,70 @@ private:
     std::vector<std::pair<std::string, yaz_iconv_t>> converters_;
 };
 
-// The encoding a record's texts are read in.
+// The encoding a record's texts are read in. MARC-8 switches to other
+// character sets with ESC, so a MARC-8 record may hold no byte above 0x7F.
 Encoding EncodingOf(std::string_view bytes, const Record& raw, Encoding given)
 {
     if (given != Encoding::Auto) return given;
+    const bool unimarc = LooksUnimarc(raw);
+    if (!unimarc && bytes[9] != 'a' && bytes.find('\x1b') != std::string_view::npos) return Encoding::Marc8;
     if (IsUtf8(bytes)) return Encoding::Utf8;
-    if (LooksUnimarc(raw)) return Encoding::Gbk;
+    if (unimarc) return Encoding::Gbk;
     return bytes[9] == 'a' ? Encoding::Utf8 : Encoding::Marc8;
+}
+
+// Every text of the record through `convert`.
+template <typename Convert>
+void ConvertTexts(Record& record, Convert convert)
+{
+    for (Field& field : record.fields) {
+        field.data = convert(field.data);
+        for (Subfield& subfield : field.subfields) subfield.value = convert(subfield.value);
+    }
+}
+
+std::string Text(const xmlNode* node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+std::string Attribute(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+bool Named(const xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// A MARCXML <record> element as a record; false without a leader. A
+// subfield without a code is left out, not the whole record.
+bool FromMarcXml(const xmlNode* node, Record& record)
+{
+    record.leader.clear();
+    record.fields.clear();
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (Named(child, "leader")) {
+            record.leader = Text(child);
+        } else if (Named(child, "controlfield")) {
+            record.fields.push_back({Attribute(child, "tag"), "", Text(child), {}});
+        } else if (Named(child, "datafield")) {
+            Field field{Attribute(child, "tag"), Attribute(child, "ind1") + Attribute(child, "ind2"), "", {}};
+            for (const xmlNode* sub = child->children; sub; sub = sub->next) {
+                const std::string code = Attribute(sub, "code");
+                if (Named(sub, "subfield") && code.size() == 1) field.subfields.push_back({code[0], Text(sub)});
+            }
+            record.fields.push_back(std::move(field));
+        }
+    }
+    return record.leader.size() == 24;
 }
 
 }  // namespace
@@ -217,11 +274,13 @@ private:
         Record raw;
         if (!ParseIso2709(bytes, raw)) return false;
         const Encoding encoding = EncodingOf(bytes, raw, encoding_);
-        if (encoding == Encoding::Utf8) {
-            record = std::move(raw);
-            return true;
-        }
-        return converter_.FromIso2709(bytes, encoding, record);
+        if (encoding == Encoding::Marc8) return converter_.FromIso2709(bytes, encoding, record);
+        // GBK and Latin-1 are read here: YAZ drops a whole subfield at one
+        // byte it cannot convert, this keeps the rest and writes "?".
+        if (encoding == Encoding::Gbk) ConvertTexts(raw, GbkToUtf8);
+        if (encoding == Encoding::Latin1) ConvertTexts(raw, Latin1ToUtf8);
+        record = std::move(raw);
+        return true;
     }
 
     std::FILE* file_;
@@ -256,14 +315,12 @@ public:
                 status_ = xmlTextReaderRead(reader_);
                 continue;
             }
-            const int line = xmlTextReaderGetParserLineNumber(reader_);
             xmlNodePtr node = xmlTextReaderExpand(reader_);
-            where = "line " + std::to_string(line);
-            const bool read = node && HasLeader(node) && yaz_marc_read_xml(converter_.marc(), node) == 0 &&
-                              converter_.WriteAndParse(record);
+            where = "line " + std::to_string(node ? xmlGetLineNo(node) : xmlTextReaderGetParserLineNumber(reader_));
+            const bool read = node && FromMarcXml(node, record);
             status_ = xmlTextReaderNext(reader_);
             if (read) return true;
-            onSkip_({where, node ? "a record that is no MARCXML record" : "XML that cannot be read"});
+            onSkip_({where, node ? "a record without a leader" : "XML that cannot be read"});
         }
         if (status_ < 0) onSkip_({"line " + std::to_string(xmlTextReaderGetParserLineNumber(reader_)),
                                   "the rest of the file: it is no well-formed XML"});
@@ -277,19 +334,9 @@ public:
     }
 
 private:
-    static bool HasLeader(xmlNodePtr node)
-    {
-        for (xmlNodePtr child = node->children; child; child = child->next) {
-            if (child->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(child->name), "leader") == 0)
-                return true;
-        }
-        return false;
-    }
-
     xmlTextReaderPtr reader_;
     std::function<void(const Skip&)> onSkip_;
     int status_ = 0;
-    Converter converter_;
 };
 
 }  // namespace

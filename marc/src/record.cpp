@@ -1,5 +1,7 @@
 #include "marc/record.h"
 
+#include <algorithm>
+
 namespace marc {
 
 namespace {
@@ -39,6 +41,9 @@ bool ParseIso2709(std::string_view bytes, Record& record)
     const std::size_t startWidth = bytes[21] >= '1' && bytes[21] <= '9' ? static_cast<std::size_t>(bytes[21] - '0') : 5;
     const std::size_t entryWidth = 3 + lengthWidth + startWidth;
     if ((base - 1 - 24) % entryWidth != 0) return false;
+    // The fields fill the data up to the record's end: a leader that claims
+    // more (and takes in the next record) is caught here.
+    std::size_t dataEnd = base;
     for (std::size_t at = 24; at + 1 < base; at += entryWidth) {
         Field field;
         field.tag.assign(bytes.substr(at, 3));
@@ -46,6 +51,7 @@ bool ParseIso2709(std::string_view bytes, Record& record)
         if (!Number(bytes.substr(at + 3, lengthWidth), size) || !Number(bytes.substr(at + 3 + lengthWidth, startWidth), start))
             return false;
         if (size == 0 || base + start + size > length - 1 || bytes[base + start + size - 1] != kFieldEnd) return false;
+        dataEnd = std::max(dataEnd, base + start + size);
         const std::string_view text = bytes.substr(base + start, size - 1);
         if (IsControlTag(field.tag)) {
             field.data.assign(text);
@@ -63,7 +69,7 @@ bool ParseIso2709(std::string_view bytes, Record& record)
         }
         record.fields.push_back(std::move(field));
     }
-    return true;
+    return dataEnd == length - 1;
 }
 
 std::string Record::First(std::string_view tag, char code) const

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -27,7 +28,9 @@ constexpr char kUsage[] =
     "usage: shelvo-marc holdings [--flavour auto|marc21|unimarc] [--encoding auto|utf-8|marc8|gbk|latin1]\n"
     "                            [--items TAG] IN... -o HOLDINGS.txt\n"
     "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
-    "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n";
+    "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n"
+    "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n"
+    "(beside the program, or in ~/.local/share/Shelvo). Options and defaults: see the README.\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -69,12 +72,31 @@ Arguments Parse(int argc, char** argv, const std::vector<std::string>& known)
 char Code(const Arguments& args, const std::string& name, char fallback)
 {
     const std::string value = args.Get(name, std::string(1, fallback));
-    if (value.size() != 1 || value[0] <= ' ' || value[0] > '~') throw UsageError(name + " takes one letter or digit");
-    return value[0];
+    if (value.size() != 1 || !std::isalnum(static_cast<unsigned char>(value[0])))
+        throw UsageError(name + " takes one letter or digit");
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(value[0])));
 }
 
-marc::Encoding EncodingFrom(const std::string& name)
+// Runs `f`; a failure is told with the file it concerns.
+template <typename F>
+auto About(const std::string& file, F f)
 {
+    try {
+        return f();
+    } catch (const bookdata::Error& e) {
+        throw std::runtime_error(file + ": " + e.what());
+    }
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+marc::Encoding EncodingFrom(const std::string& given)
+{
+    const std::string name = Lower(given);
     if (name == "auto") return marc::Encoding::Auto;
     if (name == "utf-8" || name == "utf8") return marc::Encoding::Utf8;
     if (name == "marc8" || name == "marc-8") return marc::Encoding::Marc8;
@@ -83,8 +105,9 @@ marc::Encoding EncodingFrom(const std::string& name)
     throw UsageError("unknown encoding " + name);
 }
 
-marc::Flavour FlavourFrom(const std::string& name)
+marc::Flavour FlavourFrom(const std::string& given)
 {
+    const std::string name = Lower(given);
     if (name == "auto") return marc::Flavour::Auto;
     if (name == "marc21") return marc::Flavour::Marc21;
     if (name == "unimarc" || name == "cnmarc") return marc::Flavour::Unimarc;
@@ -124,11 +147,22 @@ int Holdings(const Arguments& args)
     if (!options.itemTag.empty() && options.itemTag.size() != 3) throw UsageError("--items takes a three-character tag");
     const marc::Encoding encoding = EncodingFrom(args.Get("--encoding", "auto"));
 
+    // Nothing is written over an input, a device or a file that holds
+    // anything but holdings (a selection store, a catalogue).
+    About(output, [&] { bookdata::RequireRegularOrMissing(bookdata::LinkTarget(output)); });
+    for (const std::string& file : args.plain) {
+        if (bookdata::SameFile(file, output) || bookdata::SameFile(file, bookdata::ReplacementPath(output)))
+            throw std::runtime_error(file + ": is the output file as well");
+    }
+    if (bookdata::FileExists(output) && !About(output, [&] { return bookdata::IsHoldingsFile(output); }))
+        throw std::runtime_error(output + ": exists and is no holdings file; not overwritten");
+
     std::uint64_t records = 0, lines = 0, skipped = 0;
+    std::size_t replaced = 0;
     Progress progress;
     const std::string replacement = bookdata::ReplacementPath(output);
     try {
-        bookdata::TextWriter out(replacement, bookdata::NewFile{});
+        bookdata::TextWriter out = About(output, [&] { return bookdata::TextWriter(replacement, bookdata::NewFile{}); });
         out.WriteLine(bookdata::HoldingsHeaderLine);
         for (const std::string& file : args.plain) {
             const auto report = [&](const marc::Skip& skip) {
@@ -136,7 +170,7 @@ int Holdings(const Arguments& args)
                 std::fprintf(stderr, "%s %s: skipped %s\n", file.c_str(), skip.where.c_str(), skip.why.c_str());
                 ++skipped;
             };
-            marc::Reader reader(file, encoding, report);
+            marc::Reader reader = About(file, [&] { return marc::Reader(file, encoding, report); });
             marc::Record record;
             std::string where;
             while (reader.Next(record, where)) {
@@ -146,22 +180,26 @@ int Holdings(const Arguments& args)
                     report({where, why});
                     continue;
                 }
-                for (const std::string& line : marc::HoldingsLines(record, options)) {
+                for (const std::string& line : marc::HoldingsLines(record, options, &replaced)) {
                     out.WriteLine(line);
                     ++lines;
                 }
             }
         }
-        out.SyncAndClose();
+        progress.Clear();
+        // A holdings file without a book would say "not held" for every one.
+        if (lines == 0) throw std::runtime_error("no book record found; " + output + " is not written");
+        About(output, [&] { out.SyncAndClose(); });
     } catch (...) {
         bookdata::RemoveFileQuietly(replacement);
         throw;
     }
-    bookdata::CommitReplacement(replacement, output);
-    progress.Clear();
-    std::fprintf(stderr, "records read: %llu, lines written: %llu, skipped: %llu (each named above)\n",
-                 static_cast<unsigned long long>(records), static_cast<unsigned long long>(lines),
-                 static_cast<unsigned long long>(skipped));
+    About(output, [&] { bookdata::CommitReplacement(replacement, output); });
+    std::fprintf(stderr, "records read: %llu, lines written: %llu", static_cast<unsigned long long>(records),
+                 static_cast<unsigned long long>(lines));
+    if (skipped > 0) std::fprintf(stderr, "; %llu skipped, each named above", static_cast<unsigned long long>(skipped));
+    if (replaced > 0) std::fprintf(stderr, ", characters code page 936 cannot hold (written as ?): %zu", replaced);
+    std::fputc('\n', stderr);
     return 0;
 }
 
@@ -176,15 +214,26 @@ int Orders(const Arguments& args)
     if (extension != ".xml" && extension != ".mrc") throw UsageError("the order file ends in .xml (MARCXML) or .mrc (ISO 2709)");
     marc::OrderOptions options;
     options.tag = args.Get("--tag", options.tag);
-    if (options.tag.size() != 3 || options.tag < "010") throw UsageError("--tag takes a data field's three-digit tag");
+    const bool digits = options.tag.size() == 3 && std::all_of(options.tag.begin(), options.tag.end(),
+                                                               [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || options.tag < "010" || options.tag == "020" || options.tag == "245" || options.tag == "264")
+        throw UsageError("--tag takes the three digits of a data field of its own (not 001-009, 020, 245 or 264)");
     options.priceCode = Code(args, "--price", options.priceCode);
     options.quantityCode = Code(args, "--quantity", options.quantityCode);
     options.fundCode = Code(args, "--fund-code", options.fundCode);
     options.currencyCode = Code(args, "--currency-code", options.currencyCode);
+    const std::string codes = {options.priceCode, options.quantityCode, options.fundCode, options.currencyCode};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes.find(codes[i], i + 1) != std::string::npos)
+            throw UsageError("price, quantity, fund and currency need four different subfield codes");
+    }
     options.fund = args.Get("--fund", "");
     options.currency = args.Get("--currency", "");
-    const std::size_t written = marc::WriteOrders(
-        store, output, extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
+    if (!bookdata::FileExists(store)) throw std::runtime_error(store + ": no selection store there");
+    const std::size_t written = About(store + " -> " + output, [&] {
+        return marc::WriteOrders(store, output,
+                                 extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
+    });
     std::fprintf(stderr, "order records written: %zu\n", written);
     return 0;
 }
@@ -195,6 +244,10 @@ int main(int argc, char** argv)
 {
     try {
         const std::string command = argc > 1 ? argv[1] : "";
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (command == "holdings")
             return Holdings(Parse(argc, argv, {"--output", "--flavour", "--encoding", "--items"}));
         if (command == "orders")

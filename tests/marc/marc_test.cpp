@@ -118,6 +118,13 @@ TEST(Reader, SkipsWhatIsNoRecordAndGoesOn)
     EXPECT_NE(result.skips[1].why.find("a broken record"), std::string::npos);
     EXPECT_EQ(result.skips[2].why, "a Ctrl-Z (end of a DOS text file)");
 
+    // A leader that claims the next record too: that record is still read.
+    std::string greedy = kBook;
+    greedy.replace(0, 5, std::to_string(2 * kBook.size()));
+    const ReadResult swallowed = ReadFile(dir.File("greedy.mrc", greedy + kBook));
+    EXPECT_EQ(swallowed.records.size(), 1u);
+    EXPECT_EQ(swallowed.skips.size(), 1u);
+
     // Junk longer than the read buffer, digits in it, and a record after it.
     std::string much(3 << 20, 'x');
     for (std::size_t i = 0; i < much.size(); i += 1000) much[i] = '7';
@@ -145,6 +152,12 @@ TEST(Reader, DecodesEveryEncodingToUtf8)
         {"UTF-8", Iso2709({{"245", "10\x1f" "a\xe6\x95\xb0\xe6\x8d\xae"}}), Encoding::Auto, "245", "数据"},
         {"UNIMARC in GBK", Iso2709({{"200", "1 \x1f" "a\xca\xfd\xbe\xdd"}}, 'a', ' '), Encoding::Auto, "200", "数据"},
         {"GBK given", Iso2709({{"245", "10\x1f" "a\xca\xfd\xbe\xdd"}}, 'a', ' '), Encoding::Gbk, "245", "数据"},
+        {"GBK with a broken pair at the end", Iso2709({{"200", "1 \x1f" "a\xca\xfd\xbe\xdd\xd6"}}, 'a', ' '),
+         Encoding::Auto, "200", "数据?"},
+        {"MARC-8 Chinese, all 7-bit", Iso2709({{"245", "10\x1f" "a\x1b$1!04K7o\x1b(B"}}, 'a', ' '), Encoding::Auto,
+         "245", "中国"},
+        {"Latin-1 given", Iso2709({{"245", "10\x1f" "aStr\xe6k\xf8velser"}}, 'a', ' '), Encoding::Latin1, "245",
+         "Strækøvelser"},
     };
     for (const Case& c : cases) {
         const ReadResult result = ReadFile(dir.File("in.mrc", c.record), c.encoding);
@@ -168,6 +181,18 @@ TEST(Reader, ReadsMarcXmlRecordByRecord)
     TempFolder dir;
     const ReadResult result = ReadFile(dir.File("in.xml", xml));
     ASSERT_EQ(result.records.size(), 1u);
+    {
+        // A record far beyond ISO 2709's 99,999 bytes keeps every field.
+        std::string big = "<record><leader>00000nam a2200000 a 4500</leader>";
+        for (int i = 0; i < 2000; ++i)
+            big += "<datafield tag=\"952\" ind1=\" \" ind2=\" \"><subfield code=\"p\">" + std::string(60, 'x') +
+                   "</subfield></datafield>";
+        big += "<datafield tag=\"260\" ind1=\" \" ind2=\" \"><subfield code=\"b\">Last</subfield></datafield></record>";
+        const ReadResult large = ReadFile(dir.File("big.xml", big));
+        ASSERT_EQ(large.records.size(), 1u);
+        EXPECT_EQ(large.records[0].Count("952"), 2000u);
+        EXPECT_EQ(large.records[0].First("260", 'b'), "Last");
+    }
     EXPECT_EQ(result.records[0].First("245", 'a'), "数据结构");
     EXPECT_EQ(result.records[0].First("020", 'c'), "$15.95");
     ASSERT_EQ(result.skips.size(), 1u);
@@ -185,10 +210,12 @@ TEST(HoldingsFields, NumbersTextsAndPrices)
                           {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"}};
     for (const Case& c : texts) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
     const Case prices[] = {{"$7.50", "7.50"}, {"CNY25.00", "25.00"}, {"25.00\xe5\x85\x83", "25.00"}, {"12.", "12"},
-                           {"free", ""}};
+                           {"free", ""},     {"1,250.00", "1250.00"}, {"$.50", "0.50"}, {"3, 4", "3"}};
     for (const Case& c : prices) EXPECT_EQ(PriceIn(c.in), c.out) << c.in;
     // 乛 ends in the byte "^": it may not stand before a "^" or at the end.
-    const Case safe[] = {{"a^^b", "a^b"}, {"a^", "a"}, {"\x81^", "?"}, {"\x81^^b", "\x81^b"}, {"^a", "^a"}};
+    const Case safe[] = {{"a^^b", "a^b"},   {"a^", "a"},   {"\x81^", "?"},         {"\x81^^b", "\x81^b"},
+                         {"^a", "^a"},      {"\xd6\xd0\xb9\xfa^", "\xd6\xd0\xb9\xfa"},  // 中国^
+                         {"\xd6\xd0^^", "\xd6\xd0"}};
     for (const Case& c : safe) EXPECT_EQ(SeparatorSafe(c.in), c.out) << c.in;
 }
 

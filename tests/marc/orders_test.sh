@@ -2,7 +2,7 @@
 # shelvo-marc orders: the store's purchases read back with MARC::Record as
 # the library systems read them (price, quantity and fund per record, in
 # both formats, with Koha's and Evergreen's settings), and checked with
-# marclint, which may report nothing.
+# marclint, which may report nothing; and what the tool never writes over.
 # usage: orders_test.sh SHELVO-MARC
 set -uo pipefail
 MARC_TOOL="$1"
@@ -49,6 +49,19 @@ FUND="" check default-xml xml 970 p q f
 FUND=BOOKS check koha mrc 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=BOOKS check koha-xml xml 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=ADULT check evergreen mrc 970 p q f --fund ADULT --currency USD
+
+# Nothing is written over the store, an input or a device, and a failure
+# leaves the file as it was.
+cp "$WORK/sel_book.dat" "$WORK/store.copy"
+"$MARC_TOOL" orders "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "orders read and wrote one file"
+"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "holdings wrote over its input"
+"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/sel_book.dat" 2>/dev/null && fail "holdings wrote over the store"
+mkfifo "$WORK/pipe.txt"
+"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/pipe.txt" 2>/dev/null && fail "holdings replaced a pipe"
+[ -p "$WORK/pipe.txt" ] || fail "the pipe was replaced"
+cmp -s "$WORK/sel_book.dat" "$WORK/store.copy" || fail "the store changed"
+"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/holdings.txt" 2>/dev/null || fail "the order file did not convert"
+"$MARC_TOOL" --help | grep -q '^usage: shelvo-marc holdings' || fail "--help shows no usage"
 
 [ "$failures" -eq 0 ] && echo "all order files passed"
 [ "$failures" -eq 0 ]

@@ -25,10 +25,8 @@ check() {
     local name="$1" file="$2" format="$3"
     shift 3
     local holdings="$WORK/$name.txt" log="$WORK/$name.log"
-    if ! "$MARC_TOOL" holdings "$file" -o "$holdings" 2>"$log"; then
-        fail "$name: shelvo-marc failed: $(cat "$log")"
-        return
-    fi
+    "$MARC_TOOL" holdings "$file" -o "$holdings" 2>"$log"
+    local status=$?
     local books=0 titles=0 skips=0
     while IFS=$'\037' read -r kind number part stock price; do
         case "$kind" in
@@ -55,6 +53,13 @@ check() {
         esac
     done < <(perl "$HERE/expected_holdings.pl" "$format" "$file" "$@" 2>/dev/null |
              sed -e 's/^title /title\t/' -e 's/^book /book\t/' -e 's/^skip /skip\t/' | tr '\t' '\037')
+    # A file without a book gives no holdings file at all, and says so.
+    if [ "$books" -eq 0 ] && [ "$titles" -eq 0 ]; then
+        [ "$status" -eq 1 ] && grep -q 'no book record found' "$log" && [ ! -e "$holdings" ] ||
+            fail "$name: no book in it, yet shelvo-marc ended with $status: $(tail -1 "$log")"
+    else
+        [ "$status" -eq 0 ] || fail "$name: shelvo-marc failed: $(cat "$log")"
+    fi
     local named
     named="$(grep -cE 'skipped (a classification|an authority|a holdings|a community)' "$log")"
     [ "$named" -eq "$skips" ] || fail "$name: $skips records are no books, $named were named as skipped"

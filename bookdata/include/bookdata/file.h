@@ -100,7 +100,8 @@ std::string ReplacementPath(const std::string& target);
 // Renames the written and synced `replacement` over the file `target`
 // finally names (a link stays a link), so that after a crash it is either
 // the old or the new file, and makes the rename durable. On failure the
-// replacement is removed and IoError is raised.
+// replacement is removed and IoError is raised; so it is when `target`
+// finally names anything but a regular file (5).
 void CommitReplacement(const std::string& replacement, const std::string& target);
 
 // Replaces `to` by a copy of `from` without ever leaving a partly written

@@ -26,8 +26,10 @@ std::string NotABook(const Record& record);
 
 // One line per distinct book number of the record (one line without a
 // number when it has none), the eight "^^"-separated fields in code page
-// 936, without the line end.
-std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options);
+// 936, without the line end. Adds the characters that code page 936 cannot
+// hold (written as "?") to `*replaced`.
+std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options,
+                                       std::size_t* replaced = nullptr);
 
 // The thirteen-digit book number cut out of a number subfield as records
 // hold it ("051512317X (pbk.) :"), normalised as the window's search does;

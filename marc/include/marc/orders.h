@@ -21,7 +21,8 @@ enum class OrderFormat { MarcXml, Iso2709 };
 
 // Writes one record per purchase of the store at `storePath` into
 // `outPath`, whole or not at all; returns the number of records. Raises
-// bookdata::Error for a store it cannot read or a file it cannot write.
+// bookdata::Error for a store it cannot read or a file it cannot write, and
+// IoError 32 when `outPath` is the store.
 std::size_t WriteOrders(const std::string& storePath, const std::string& outPath, OrderFormat format,
                         const OrderOptions& options);
 
