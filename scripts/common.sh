@@ -83,8 +83,34 @@ start_virtual_display() {
     sleep 1
 }
 
+# With no window manager on a virtual display, nothing gives a new window
+# the keyboard focus: hand it to the program's newest window, as a desktop
+# would.
+focus_newest() {
+    local w
+    w="$(xdotool search --onlyvisible --class Shelvo 2>/dev/null | sort -n | tail -1)"
+    [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null || true
+}
+
+# step NAME KEYS...: presses the keys ("text:..." types a text) in the
+# program's newest window, then writes a screenshot NAME.png into $SHOTS.
+step() {
+    local name="$1"
+    shift
+    for k in "$@"; do
+        focus_newest
+        case "$k" in
+            text:*) xdotool type --delay 30 "${k#text:}" ;;
+            *) xdotool key "$k" ;;
+        esac
+        sleep 0.3
+    done
+    sleep 0.7
+    import -window root "$SHOTS/$name.png"
+}
+
 # The keystrokes of one purchase, from choosing the sample holdings file to
-# the exported list; the caller defines `step NAME KEYS...`.
+# the exported list, through `step`.
 purchase_steps() {  # purchase_steps ISBN EXPORT-NAME
     step 1-choose-file Return
     step 2-file-typed text:holdings_sample.txt Return

@@ -20,30 +20,7 @@ trap 'kill $APP $XVFB 2>/dev/null' EXIT
 APP=$!
 xdotool search --sync --name 'Shelvo' >/dev/null
 
-# With no window manager on the virtual display, nothing gives a new window
-# the keyboard focus: hand it to the program's newest window, as a desktop
-# would.
-focus_newest() {
-    local w
-    w="$(xdotool search --onlyvisible --class Shelvo 2>/dev/null | sort -n | tail -1)"
-    [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null || true
-}
-
-step() {  # step NAME KEYS...: press keys, wait, take a screenshot
-    local name="$1"
-    shift
-    for k in "$@"; do
-        focus_newest
-        case "$k" in
-            text:*) xdotool type --delay 30 "${k#text:}" ;;
-            *) xdotool key "$k" ;;
-        esac
-        sleep 0.3
-    done
-    sleep 0.7
-    import -window root "$OUT/$name.png"
-}
-
+SHOTS="$OUT"
 purchase_steps "$ISBN" "$OUT/purchase"
 sleep 1
 
