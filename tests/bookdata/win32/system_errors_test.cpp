@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "bookdata/appstate.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
 #include "bookdata/file.h"
@@ -19,6 +20,7 @@
 
 using namespace bookdata;
 using testing_support::PathOf;
+using testing_support::Utf8Of;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -216,4 +218,23 @@ TEST(Files, LinksAndDevices)
     SaveSelectionEntry(link, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
     EXPECT_EQ(ReadBytes(path), "4\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n3^^9787222222222^^B^^Q^^2.50^^2\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf(link)));
+}
+
+// The store's folder: the program's when files may be made there, else the
+// user's LOCALAPPDATA\Shelvo, made when missing.
+TEST(Files, StoreFolderFallsBackToLocalAppData)
+{
+    TempDir dir;
+    const std::string writable = Utf8Of(dir.path()) + "\\";
+    EXPECT_TRUE(IsWritableFolder(writable));
+    EXPECT_EQ(StoreFolder(writable), writable);
+    const std::string gone = writable + "gone\\";
+    EXPECT_FALSE(IsWritableFolder(gone));
+    wchar_t local[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    const std::string expected = Utf8Of(std::filesystem::path(std::wstring(local, n))) + "\\Shelvo\\";
+    EXPECT_EQ(UserDataFolder() + "Shelvo\\", expected);
+    EXPECT_EQ(StoreFolder(gone), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(expected)));
 }
