@@ -207,7 +207,10 @@ TEST(HoldingsFields, NumbersTextsAndPrices)
                             {"12345", ""}, {"", ""}};
     for (const Case& c : numbers) EXPECT_EQ(BookNumberIn(c.in), c.out) << c.in;
     const Case texts[] = {{"Rising tides /", "Rising tides"}, {"New York :", "New York"}, {"Jove Books,", "Jove Books"},
-                          {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"}};
+                          {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"},
+                          // Letters and marks kept apart are joined where code page 936 has one character.
+                          {"E\xcc\x81" "ditions Galile\xcc\x81", "E\xcc\x81" "ditions Galil\xc3\xa9"},
+                          {"lu\xcc\x88\xcc\x8c", "l\xc7\x9a"}, {"e\xcc\x81\xcc\x81", "\xc3\xa9\xcc\x81"}};
     for (const Case& c : texts) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
     const Case prices[] = {{"$7.50", "7.50"}, {"CNY25.00", "25.00"}, {"25.00\xe5\x85\x83", "25.00"}, {"12.", "12"},
                            {"free", ""},     {"1,250.00", "1250.00"}, {"$.50", "0.50"}, {"3, 4", "3"}};
