@@ -17,25 +17,9 @@
 #include "bookdata/file.h"
 #include "holdings_words.h"
 #include "marc/codepage.h"
+#include "marc/record.h"
 
 namespace {
-
-// An ISO 2709 record of (tag, text) fields; data fields carry indicators.
-std::string Iso2709(const std::vector<std::pair<std::string, std::string>>& fields)
-{
-    std::string directory, data;
-    for (const auto& [tag, text] : fields) {
-        char entry[13];
-        std::snprintf(entry, sizeof entry, "%s%04zu%05zu", tag.c_str(), text.size() + 1, data.size());
-        directory += entry;
-        data += text + "\x1e";
-    }
-    directory += "\x1e";
-    const std::size_t base = 24 + directory.size(), length = base + data.size() + 1;
-    char leader[25];
-    std::snprintf(leader, sizeof leader, "%05zunam a22%05zu a 4500", length, base);
-    return leader + directory + data + "\x1d";
-}
 
 template <typename T>
 const T& Pick(const std::vector<T>& items, std::mt19937_64& rng)
@@ -64,7 +48,7 @@ void MakeFile(const std::string& path, std::size_t records)
                         std::to_string(10 + rng() % 15) + "."},
         };
         for (std::size_t k = rng() % 4; k > 0; --k) fields.push_back({"952", "  \x1f" "aMAIN\x1f" "p" + std::to_string(i)});
-        out << Iso2709(fields);
+        out << marc::MakeIso2709("00000nam a2200000 a 4500", fields);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "marc/record.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace marc {
 
@@ -117,6 +118,25 @@ std::string Record::Linked(std::string_view tag, char code) const
         }
     }
     return {};
+}
+
+std::string MakeIso2709(std::string leader, const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string directory, data;
+    for (const auto& [tag, text] : fields) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "%.3s%04zu%05zu", tag.c_str(), text.size() + 1, data.size());
+        directory += entry;
+        data += text + static_cast<char>(kFieldEnd);
+    }
+    directory += kFieldEnd;
+    const std::size_t base = 24 + directory.size(), length = base + data.size() + 1;
+    char number[16];
+    std::snprintf(number, sizeof number, "%05zu", length);
+    leader.replace(0, 5, number, 5);
+    std::snprintf(number, sizeof number, "%05zu", base);
+    leader.replace(12, 5, number, 5);
+    return leader + directory + data + kRecordEnd;
 }
 
 bool LooksUnimarc(const Record& record) { return record.Count("200") > 0 && record.Count("245") == 0; }

@@ -16,23 +16,11 @@ using namespace marc;
 
 namespace {
 
-// An ISO 2709 record of the given fields: (tag, text) where a data field's
-// text is its indicators and its "\x1f"-marked subfields.
+// A record of the given type and coding flag (leader/06 and /09).
 std::string Iso2709(const std::vector<std::pair<std::string, std::string>>& fields, char type = 'a',
                     char coding = 'a')
 {
-    std::string directory, data;
-    for (const auto& [tag, text] : fields) {
-        char entry[13];
-        std::snprintf(entry, sizeof entry, "%s%04zu%05zu", tag.c_str(), text.size() + 1, data.size());
-        directory += entry;
-        data += text + "\x1e";
-    }
-    directory += "\x1e";
-    const std::size_t base = 24 + directory.size(), length = base + data.size() + 1;
-    char leader[25];
-    std::snprintf(leader, sizeof leader, "%05zun%cm %c22%05zu   4500", length, type, coding, base);
-    return leader + directory + data + "\x1d";
+    return MakeIso2709(std::string("00000n") + type + "m " + coding + "2200000   4500", fields);
 }
 
 class TempFolder {

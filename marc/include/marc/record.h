@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace marc {
@@ -37,6 +38,11 @@ struct Record {
 // Parses one ISO 2709 record: leader, directory, fields. False for a record
 // whose lengths, addresses or directory do not hold together.
 bool ParseIso2709(std::string_view bytes, Record& record);
+
+// An ISO 2709 record of `fields` (tag, text), where a data field's text is
+// its indicators and its "\x1f"-marked subfields; the record's length and
+// base address are filled into `leader`.
+std::string MakeIso2709(std::string leader, const std::vector<std::pair<std::string, std::string>>& fields);
 
 // True for a UNIMARC record: a title field 200 and no MARC 21 title 245.
 bool LooksUnimarc(const Record& record);
