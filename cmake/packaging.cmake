@@ -8,10 +8,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/mainwindow/icon48.png
 install(FILES ${PROJECT_SOURCE_DIR}/app/icon256.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME shelvo.png)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/holdings_sample.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/shelvo)
-install(FILES ${PROJECT_SOURCE_DIR}/app/Shelvo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/app/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/shelvo)
+
+# Man pages, compressed as Debian keeps them.
+set(MAN_PAGES ${PROJECT_SOURCE_DIR}/app/Shelvo.1)
 if(SHELVO_MARC)
-  install(FILES ${PROJECT_SOURCE_DIR}/marc/shelvo-marc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND MAN_PAGES ${PROJECT_SOURCE_DIR}/marc/shelvo-marc.1)
 endif()
+set(COMPRESSED_MAN_PAGES)
+foreach(page ${MAN_PAGES})
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND gzip -9nc ${page} > ${CMAKE_BINARY_DIR}/man/${name}.gz
+                     DEPENDS ${page})
+  list(APPEND COMPRESSED_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${name}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${COMPRESSED_MAN_PAGES})
+install(FILES ${COMPRESSED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME shelvo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -14,7 +14,11 @@ std::string ProgramFolder()
 
 std::string StoreFolder(const std::string& programFolder)
 {
-    if (FileExists(programFolder + "sel_book.dat") || IsWritableFolder(programFolder)) return programFolder;
+    // The system's own program folders are not for anyone's purchases, not
+    // even when an administrator could write there.
+    const bool ownFolder = !IsSystemProgramFolder(programFolder);
+    if (ownFolder && (FileExists(programFolder + "sel_book.dat") || IsWritableFolder(programFolder)))
+        return programFolder;
     const std::string folder = UserDataFolder() + "Shelvo" + kPathSeparators[0];
     // A folder that cannot be made shows its error when the store is made.
     CreateFoldersQuietly(folder);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -240,15 +242,34 @@ std::string ExecutablePath()
 }
 
 // A file made and removed again: the permission bits do not tell what the
-// administrator may not do, or a read-only file system.
+// administrator may not do, or a read-only file system. A name someone left
+// behind is no answer: another is tried.
 bool IsWritableFolder(const std::string& path)
 {
-    const std::string probe = (path.empty() ? "./" : path) + ".shelvo-write-test-" + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    std::random_device random;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string probe =
+            (path.empty() ? "./" : path) + ".shelvo-write-test-" + std::to_string(::getpid()) + "-" + std::to_string(random());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool IsSystemProgramFolder(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    for (const char* system : {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/games", "/usr/local/bin",
+                               "/usr/local/sbin", "/usr/local/games"}) {
+        if (folder == system || SameFile(folder, system)) return true;
+    }
+    return false;
 }
 
 std::string UserDataFolder()
@@ -256,7 +277,12 @@ std::string UserDataFolder()
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') return std::string(data) + "/";
     const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : ".") + "/.local/share/";
+    if (!home || home[0] != '/') {
+        // Without HOME: the home the system knows for the user.
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? user->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.local/share/";
 }
 
 void CreateFoldersQuietly(const std::string& path) noexcept
@@ -264,7 +290,8 @@ void CreateFoldersQuietly(const std::string& path) noexcept
     try {
         for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
             const std::string part = path.substr(0, slash);
-            if (!part.empty()) ::mkdir(part.c_str(), 0777);
+            // Private, as the freedesktop.org rules for data folders ask.
+            if (!part.empty()) ::mkdir(part.c_str(), 0700);
             if (slash == std::string::npos) break;
         }
     } catch (...) {

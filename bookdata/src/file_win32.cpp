@@ -322,6 +322,28 @@ bool IsWritableFolder(const std::string& path)
     return true;
 }
 
+bool IsSystemProgramFolder(const std::string& path)
+{
+    std::wstring folder;
+    try {
+        folder = Wide(path);
+    } catch (const IoError&) {
+        return false;
+    }
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        wchar_t value[MAX_PATH];
+        const DWORD n = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) continue;
+        std::wstring programs(value, n);
+        if (!programs.empty() && programs.back() != L'\\') programs += L'\\';
+        if (folder.size() >= programs.size() &&
+            ::CompareStringOrdinal(folder.c_str(), static_cast<int>(programs.size()), programs.c_str(),
+                                   static_cast<int>(programs.size()), TRUE) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
+}
+
 std::string UserDataFolder()
 {
     std::vector<wchar_t> buffer(MAX_PATH);

@@ -30,7 +30,7 @@ constexpr char kUsage[] =
     "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
     "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n"
     "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n"
-    "(beside the program, or in ~/.local/share/Shelvo). Options and defaults: see the README.\n";
+    "(beside the program, or in ~/.local/share/Shelvo). The options and their defaults: man shelvo-marc.\n";
 
 class UsageError : public std::runtime_error {
 public:

@@ -120,6 +120,11 @@ std::string ExecutablePath();
 // working folder).
 bool IsWritableFolder(const std::string& path);
 
+// True for a folder where the system keeps installed programs: /usr/bin,
+// /usr/local/bin, /bin and the like; %ProgramFiles% and what lies below it
+// on Windows.
+bool IsSystemProgramFolder(const std::string& path);
+
 // The user's own folder for programs' data, ending with its separator:
 // $XDG_DATA_HOME, else ~/.local/share; %LOCALAPPDATA% on Windows.
 std::string UserDataFolder();

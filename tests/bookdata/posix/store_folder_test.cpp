@@ -73,12 +73,24 @@ TEST(StoreFolder, ProgramFolderWhenWritableOrHoldingTheStoreElseTheUsersDataFold
         {"read-only folder without a store", readOnly, data + "/Shelvo/"},
     };
     for (const Case& c : cases) EXPECT_EQ(AsPlainUser([&] { return StoreFolder(c.programFolder); }), c.expected) << c.name;
+    // The system's program folder is never the store's, even for root,
+    // who could write there: an installed program keeps every user's
+    // purchases apart.
+    EXPECT_EQ(StoreFolder("/usr/bin/"), data + "/Shelvo/");
+    EXPECT_FALSE(std::filesystem::exists("/usr/bin/sel_book.dat"));
     EXPECT_TRUE(std::filesystem::is_directory(testing_support::PathOf(data + "/Shelvo")));
     EXPECT_FALSE(std::filesystem::exists(testing_support::PathOf(readOnly + "sel_book.dat")));
 
-    // Without XDG_DATA_HOME: ~/.local/share.
+    // Without XDG_DATA_HOME: ~/.local/share; without HOME, the home the
+    // system knows, never a folder relative to wherever the program started.
     ::unsetenv("XDG_DATA_HOME");
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : ".";
-    EXPECT_EQ(UserDataFolder(), home + "/.local/share/");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string systemHome = ::getpwuid(::getuid())->pw_dir;
+    if (!home.empty()) {
+        EXPECT_EQ(UserDataFolder(), home + "/.local/share/");
+    }
+    ::unsetenv("HOME");
+    EXPECT_EQ(UserDataFolder(), systemHome + "/.local/share/");
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
     for (const std::string& folder : {readOnly, readOnlyWithStore}) ::chmod(folder.c_str(), 0755);
 }
