@@ -19,16 +19,6 @@ namespace {
 constexpr char kFieldEnd = 0x1e;
 constexpr char kRecordEnd = 0x1d;
 
-const char* YazName(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Marc8: return "marc8s";  // combined characters composed where Unicode can
-    case Encoding::Gbk: return "gbk";
-    case Encoding::Latin1: return "iso8859-1";
-    default: return nullptr;
-    }
-}
-
 bool Digits(const char* p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -44,30 +34,29 @@ std::size_t Number(const char* p, std::size_t n)
     return value;
 }
 
-// Turns a record in any encoding into UTF-8 through YAZ: read, convert,
-// write back as ISO 2709 with the leader saying UTF-8.
-class Converter {
+// MARC-8 through YAZ, the one reader of its escapes and character sets:
+// the record is read with the conversion and written back as ISO 2709 in
+// UTF-8. Combining marks are composed with their letters where Unicode can.
+class Marc8Decoder {
 public:
-    Converter() : marc_(yaz_marc_create()), out_(wrbuf_alloc()) { yaz_marc_xml(marc_, YAZ_MARC_ISO2709); }
-    ~Converter()
+    Marc8Decoder() : marc_(yaz_marc_create()), out_(wrbuf_alloc()), cd_(yaz_iconv_open("utf-8", "marc8s"))
     {
-        for (auto& [name, cd] : converters_) yaz_iconv_close(cd);
+        if (!cd_) throw ReadError("YAZ has no MARC-8 converter");
+        yaz_marc_xml(marc_, YAZ_MARC_ISO2709);
+        yaz_marc_iconv(marc_, cd_);
+    }
+    ~Marc8Decoder()
+    {
+        yaz_iconv_close(cd_);
         wrbuf_destroy(out_);
         yaz_marc_destroy(marc_);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Marc8Decoder(const Marc8Decoder&) = delete;
+    Marc8Decoder& operator=(const Marc8Decoder&) = delete;
 
-    bool FromIso2709(std::string_view bytes, Encoding encoding, Record& record)
+    bool Decode(std::string_view bytes, Record& record)
     {
-        yaz_marc_iconv(marc_, Open(encoding));
         if (yaz_marc_read_iso2709(marc_, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
-        return WriteAndParse(record);
-    }
-
-    // The record read last, as UTF-8 ISO 2709, parsed.
-    bool WriteAndParse(Record& record)
-    {
         yaz_marc_modify_leader(marc_, 9, "a");
         wrbuf_rewind(out_);
         if (yaz_marc_write_iso2709(marc_, out_) != 0) return false;
@@ -75,22 +64,9 @@ public:
     }
 
 private:
-    yaz_iconv_t Open(Encoding encoding)
-    {
-        const char* name = YazName(encoding);
-        if (!name) return nullptr;
-        for (auto& [known, cd] : converters_) {
-            if (known == name) return cd;
-        }
-        const yaz_iconv_t cd = yaz_iconv_open("utf-8", name);
-        if (!cd) throw ReadError(std::string("no converter from ") + name + " to UTF-8");
-        converters_.emplace_back(name, cd);
-        return cd;
-    }
-
     yaz_marc_t marc_;
     WRBUF out_;
-    std::vector<std::pair<std::string, yaz_iconv_t>> converters_;
+    yaz_iconv_t cd_;
 };
 
 // The encoding a record's texts are read in. MARC-8 switches to other
@@ -274,7 +250,7 @@ private:
         Record raw;
         if (!ParseIso2709(bytes, raw)) return false;
         const Encoding encoding = EncodingOf(bytes, raw, encoding_);
-        if (encoding == Encoding::Marc8) return converter_.FromIso2709(bytes, encoding, record);
+        if (encoding == Encoding::Marc8) return marc8_.Decode(bytes, record);
         // GBK and Latin-1 are read here: YAZ drops a whole subfield at one
         // byte it cannot convert, this keeps the rest and writes "?".
         if (encoding == Encoding::Gbk) ConvertTexts(raw, GbkToUtf8);
@@ -290,7 +266,7 @@ private:
     std::size_t begin_ = 0, end_ = 0;
     std::uint64_t base_ = 0;
     bool eof_ = false;
-    Converter converter_;
+    Marc8Decoder marc8_;
 };
 
 // MARCXML: each <record> element is expanded on its own and freed once read.
