@@ -217,10 +217,11 @@ void SyncFolder(const std::string& folder)
 void CommitReplacement(const std::string& replacement, const std::string& target)
 {
     const std::string file = LinkTarget(target);
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    try {
+        RequireRegularOrMissing(file);
+    } catch (...) {
         ::unlink(replacement.c_str());
-        ThrowIoError(EISDIR, file);
+        throw;
     }
     if (::rename(replacement.c_str(), file.c_str()) != 0) {
         const int err = errno;

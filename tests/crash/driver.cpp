@@ -28,19 +28,6 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh folder whose name holds blanks, Chinese characters and characters
-// no code page 936 text can hold, which the saver's arguments must carry.
-std::string MakeFolder()
-{
-    std::random_device random;
-    std::filesystem::path folder;
-    do {
-        folder = std::filesystem::temp_directory_path() /
-                 crash_test::PathOf("shelvo crash 图书 한국어 " + std::to_string(random()));
-    } while (!std::filesystem::create_directory(folder));
-    return crash_test::Utf8Of(folder);
-}
-
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
 {
     const char* text = std::getenv(name);
@@ -106,7 +93,10 @@ int main(int argc, char** argv)
     std::printf("seed %llu, %llu kills\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(kills));
 
-    const std::string work = MakeFolder(), reference = MakeFolder();
+    // Names with blanks, Chinese characters and characters no code page 936
+    // text can hold, which the saver's arguments must carry.
+    const std::string prefix = "shelvo crash 图书 한국어 ";
+    const std::string work = crash_test::MakeScratchFolder(prefix), reference = crash_test::MakeScratchFolder(prefix);
     const std::string store = crash_test::StorePath(work), log = work + "/progress";
     int failures = 0;
     try {

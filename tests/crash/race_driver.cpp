@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,16 +31,6 @@ void Check(bool ok, const std::string& what)
     if (failures <= 20) std::fprintf(stderr, "FAILED: %s\n", what.c_str());
 }
 
-std::string MakeFolder()
-{
-    std::random_device random;
-    std::filesystem::path folder;
-    do {
-        folder = std::filesystem::temp_directory_path() / crash_test::PathOf("shelvo race 图书 " + std::to_string(random()));
-    } while (!std::filesystem::create_directory(folder));
-    return crash_test::Utf8Of(folder);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,7 +42,7 @@ int main(int argc, char** argv)
     }
     const char* savesText = std::getenv("SHELVO_RACE_SAVES");
     const std::string saves = savesText ? savesText : "200";
-    const std::string folder = MakeFolder();
+    const std::string folder = crash_test::MakeScratchFolder("shelvo race 图书 ");
     const std::string store = crash_test::StorePath(folder);
     bookdata::ComputeTotals(store);
 

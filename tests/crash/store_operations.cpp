@@ -1,6 +1,7 @@
 #include "store_operations.h"
 
 #include <array>
+#include <filesystem>
 #include <random>
 
 #include "bookdata/convert.h"
@@ -35,6 +36,16 @@ std::string RandomIsbn(std::mt19937_64& rng)
 }
 
 }  // namespace
+
+std::string MakeScratchFolder(const std::string& prefix)
+{
+    std::random_device random;
+    std::filesystem::path folder;
+    do {
+        folder = std::filesystem::temp_directory_path() / PathOf(prefix + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder));
+    return Utf8Of(folder);
+}
 
 std::string StorePath(const std::string& folder)
 {

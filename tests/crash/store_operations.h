@@ -20,6 +20,10 @@ inline std::string Utf8Of(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// A fresh folder under the system's temporary folder whose name starts with
+// `prefix` (which may hold blanks and any characters).
+std::string MakeScratchFolder(const std::string& prefix);
+
 std::string StorePath(const std::string& folder);
 std::string ScratchPath(const std::string& folder);
 
