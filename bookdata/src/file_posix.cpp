@@ -71,6 +71,13 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
     }
 }
 
+std::uint64_t InFile::Size() const
+{
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0) ThrowIoError(errno, path_);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 OutFile::OutFile(const std::string& path)
     : path_(path), handle_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {

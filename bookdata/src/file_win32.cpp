@@ -114,6 +114,13 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
     return n;
 }
 
+std::uint64_t InFile::Size() const
+{
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(Handle(handle_), &size)) ThrowIoError(static_cast<int>(::GetLastError()), path_);
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 OutFile::OutFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
 
 OutFile::OutFile(const std::string& path, NewFile) : path_(path), handle_(kClosed)

@@ -3,14 +3,17 @@
 #include "marc/codepage.h"
 
 #include <libxml/xmlreader.h>
-#include <sys/stat.h>
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <vector>
+
+#include "bookdata/file.h"
 
 namespace marc {
 
@@ -152,11 +155,14 @@ namespace {
 // where a whole record begins.
 class Iso2709Reader : public Reader::Impl {
 public:
-    Iso2709Reader(std::FILE* file, Encoding encoding, std::function<void(const Skip&)> onSkip)
-        : file_(file), encoding_(encoding), onSkip_(std::move(onSkip)), buffer_(1 << 20)
+    // `head`: the file's first bytes, already read from `file`.
+    Iso2709Reader(std::unique_ptr<bookdata::InFile> file, const std::string& head, Encoding encoding,
+                  std::function<void(const Skip&)> onSkip)
+        : file_(std::move(file)), encoding_(encoding), onSkip_(std::move(onSkip)), buffer_(std::max<std::size_t>(1 << 20, head.size()))
     {
+        std::memcpy(buffer_.data(), head.data(), head.size());
+        end_ = head.size();
     }
-    ~Iso2709Reader() override { std::fclose(file_); }
 
     bool Next(Record& record, std::string& where) override
     {
@@ -198,11 +204,8 @@ private:
         }
         if (need > buffer_.size()) buffer_.resize(need);
         while (!eof_ && end_ < need) {
-            const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-            if (n == 0) {
-                if (std::ferror(file_)) throw ReadError("cannot read the file");
-                eof_ = true;
-            }
+            const std::size_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
+            eof_ = n == 0;
             end_ += n;
         }
         return end_ - begin_ >= need;
@@ -259,7 +262,7 @@ private:
         return true;
     }
 
-    std::FILE* file_;
+    std::unique_ptr<bookdata::InFile> file_;
     Encoding encoding_;
     std::function<void(const Skip&)> onSkip_;
     std::vector<char> buffer_;
@@ -269,32 +272,43 @@ private:
     Marc8Decoder marc8_;
 };
 
-// MARCXML: each <record> element is expanded on its own and freed once read.
+// The namespaces of MARC records in XML: MARC 21 slim, MarcXchange (ISO
+// 25577, common for UNIMARC), and none at all.
+bool IsMarcNamespace(const xmlChar* uri)
+{
+    if (!uri) return true;
+    const char* name = reinterpret_cast<const char*>(uri);
+    return std::strcmp(name, "http://www.loc.gov/MARC21/slim") == 0 ||
+           std::strcmp(name, "info:lc/xmlns/marcxchange-v1") == 0;
+}
+
+// MARCXML: each MARC <record> element is expanded on its own and freed once
+// read, wherever it stands: in a collection, or wrapped in the answer of a
+// search (SRU) or harvesting (OAI-PMH) service.
 class MarcXmlReader : public Reader::Impl {
 public:
-    MarcXmlReader(const std::string& path, std::function<void(const Skip&)> onSkip)
-        : reader_(xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT)),
-          onSkip_(std::move(onSkip))
+    MarcXmlReader(std::unique_ptr<bookdata::InFile> file, std::string head, std::function<void(const Skip&)> onSkip)
+        : file_(std::move(file)), head_(std::move(head)), onSkip_(std::move(onSkip)),
+          reader_(xmlReaderForIO(&MarcXmlReader::ReadSome, nullptr, this, nullptr, nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT))
     {
-        if (!reader_) throw ReadError("cannot open the file");
-        status_ = xmlTextReaderRead(reader_);
+        if (!reader_) throw ReadError("cannot read the file as XML");
+        Step(xmlTextReaderRead(reader_));
     }
     ~MarcXmlReader() override { xmlFreeTextReader(reader_); }
 
     bool Next(Record& record, std::string& where) override
     {
         while (status_ == 1) {
-            const bool isRecord = xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT &&
-                                  std::strcmp(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_)),
-                                              "record") == 0;
-            if (!isRecord) {
-                status_ = xmlTextReaderRead(reader_);
+            if (!AtMarcRecord()) {
+                Step(xmlTextReaderRead(reader_));
                 continue;
             }
             xmlNodePtr node = xmlTextReaderExpand(reader_);
+            RethrowReadFailure();
             where = "line " + std::to_string(node ? xmlGetLineNo(node) : xmlTextReaderGetParserLineNumber(reader_));
             const bool read = node && FromMarcXml(node, record);
-            status_ = xmlTextReaderNext(reader_);
+            Step(xmlTextReaderNext(reader_));
             if (read) return true;
             onSkip_({where, node ? "a record without a leader" : "XML that cannot be read"});
         }
@@ -310,8 +324,48 @@ public:
     }
 
 private:
-    xmlTextReaderPtr reader_;
+    bool AtMarcRecord() const
+    {
+        return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT &&
+               std::strcmp(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_)), "record") == 0 &&
+               IsMarcNamespace(xmlTextReaderConstNamespaceUri(reader_));
+    }
+
+    void Step(int status)
+    {
+        status_ = status;
+        RethrowReadFailure();
+    }
+
+    // A read error of the file is the caller's, not a fault of the XML.
+    void RethrowReadFailure()
+    {
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+    // libxml2's input: the bytes read to tell the format, then the file.
+    static int ReadSome(void* context, char* buffer, int size)
+    {
+        auto* self = static_cast<MarcXmlReader*>(context);
+        try {
+            if (!self->head_.empty()) {
+                const std::size_t n = std::min(self->head_.size(), static_cast<std::size_t>(size));
+                std::memcpy(buffer, self->head_.data(), n);
+                self->head_.erase(0, n);
+                return static_cast<int>(n);
+            }
+            return static_cast<int>(self->file_->Read(buffer, static_cast<std::size_t>(size)));
+        } catch (...) {
+            self->failure_ = std::current_exception();
+            return -1;
+        }
+    }
+
+    std::unique_ptr<bookdata::InFile> file_;
+    std::string head_;
     std::function<void(const Skip&)> onSkip_;
+    std::exception_ptr failure_;
+    xmlTextReaderPtr reader_;
     int status_ = 0;
 };
 
@@ -319,30 +373,20 @@ private:
 
 Reader::Reader(const std::string& path, Encoding encoding, std::function<void(const Skip&)> onSkip)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw ReadError("cannot open " + path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
-        throw ReadError(path + " is not a regular file");
-    }
+    auto file = std::make_unique<bookdata::InFile>(path);
+    const std::uint64_t size = file->Size();
     // A MARCXML file starts with "<" (after a byte order mark and blanks);
     // an ISO 2709 record with the digits of its length.
-    int c = 0;
-    unsigned char first[3] = {};
-    std::size_t got = std::fread(first, 1, 3, file);
-    std::size_t at = got == 3 && first[0] == 0xef && first[1] == 0xbb && first[2] == 0xbf ? 3 : 0;
-    std::fseek(file, static_cast<long>(at), SEEK_SET);
-    while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\r' || c == '\n') {
-    }
-    std::rewind(file);
-    if (c == '<') {
-        std::fclose(file);
-        impl_ = std::make_unique<MarcXmlReader>(path, std::move(onSkip));
+    std::string head(4096, '\0');
+    head.resize(file->Read(head.data(), head.size()));
+    std::size_t at = head.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+    at = head.find_first_not_of(" \t\r\n", at);
+    if (at != std::string::npos && head[at] == '<') {
+        impl_ = std::make_unique<MarcXmlReader>(std::move(file), std::move(head), std::move(onSkip));
     } else {
-        impl_ = std::make_unique<Iso2709Reader>(file, encoding, std::move(onSkip));
+        impl_ = std::make_unique<Iso2709Reader>(std::move(file), head, encoding, std::move(onSkip));
     }
-    impl_->size = static_cast<std::uint64_t>(st.st_size);
+    impl_->size = size;
 }
 
 Reader::~Reader() = default;

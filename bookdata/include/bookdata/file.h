@@ -24,6 +24,8 @@ public:
 
     // Reads up to `size` bytes; 0 at the end of the file.
     std::size_t Read(char* buffer, std::size_t size);
+    // The file's size in bytes as it is now.
+    std::uint64_t Size() const;
 
 private:
     std::string path_;

@@ -1,12 +1,11 @@
 // Reads MARC records one at a time from an ISO 2709 or a MARCXML file
-// (told apart by their first byte), so that memory stays flat whatever the
-// file's size. Every record comes out in UTF-8; records that are broken or
+// (told apart by their first byte; only a regular file), so that memory
+// stays flat whatever the file's size. Every record comes out in UTF-8; records that are broken or
 // junk between records are skipped and reported with their position.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,7 +45,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Thrown when a file cannot be opened or read.
+// Thrown when a file cannot be read as MARC at all; a file that cannot be
+// opened or read raises bookdata::IoError.
 class ReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds libxml2 and YAZ as static libraries for 64-bit Windows from Debian's
+# own source packages, into a cache folder outside the checkout; reused when it
+# is already there. Prints the folder they are installed in as its last line.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+YAZ_VERSION="$(dpkg-query -W -f='${Version}' libyaz-dev 2>/dev/null || true)"
+XML2_VERSION="$(dpkg-query -W -f='${Version}' libxml2-dev 2>/dev/null || true)"
+if [ -z "$YAZ_VERSION" ] || [ -z "$XML2_VERSION" ]; then
+    echo "libyaz-dev and libxml2-dev must be installed: their versions decide what is built for Windows" >&2
+    exit 1
+fi
+ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix make pkg-config >&2
+
+HOST=x86_64-w64-mingw32
+export CC=$HOST-gcc-posix
+XML2_OPTIONS=(--disable-shared --enable-static --without-python --without-iconv --without-icu --without-zlib
+              --without-lzma --without-http --without-ftp --without-readline --without-history --without-modules
+              --disable-maintainer-mode)
+# Without POSIX threads YAZ takes its own Win32 ones instead of both at once.
+# Empty YAZ_EXPORT and YAZ_IMPORT: its headers otherwise declare its data as
+# imported from a DLL, which no static library provides (users define them too).
+YAZ_OPTIONS=(--disable-shared --enable-static --disable-threads --without-xslt --without-exslt --without-icu
+             --without-gnutls --without-redis --without-memcached --without-iconv
+             CPPFLAGS="-DYAZ_EXPORT= -DYAZ_IMPORT=" LIBS=-lws2_32)
+KEY="$(printf '%s\n' "$YAZ_VERSION" "$XML2_VERSION" "${XML2_OPTIONS[@]}" "${YAZ_OPTIONS[@]}" \
+    "$($CC --version)" "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)" \
+    | sha256sum | cut -c1-12)"
+PREFIX="$CACHE_DIR/yaz-${YAZ_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
+
+if [ -f "$PREFIX/.complete" ]; then
+    echo "$PREFIX"
+    exit 0
+fi
+
+WORK="$CACHE_DIR/yaz-build-$KEY"
+rm -rf "$WORK" "$PREFIX"
+mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/cache/archives/partial" "$WORK/apt/sources.list.d" \
+    "$PREFIX/share/licences"
+
+# run LOG COMMAND...: runs in the current folder with the output into LOG,
+# whose end is shown when it fails.
+run() {
+    local log="$WORK/$1.log"
+    shift
+    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+}
+
+# A private source list made from the system's own, so the system's apt set-up
+# is left untouched.
+for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$WORK/apt/sources.list.d/$(basename "$f")"
+done
+sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null > "$WORK/apt/sources.list" || true
+APT_OPTS=(-o "Dir::Etc::SourceList=$WORK/apt/sources.list" -o "Dir::Etc::SourceParts=$WORK/apt/sources.list.d"
+          -o "Dir::State::Lists=$WORK/apt/lists" -o "Dir::Cache=$WORK/apt/cache"
+          -o APT::Sandbox::User=root)
+echo "== Fetching the sources of YAZ $YAZ_VERSION and libxml2 $XML2_VERSION" >&2
+cd "$WORK"
+apt-get "${APT_OPTS[@]}" update -qq >&2
+apt-get "${APT_OPTS[@]}" source -qq --download-only "yaz=$YAZ_VERSION" "libxml2=$XML2_VERSION" >&2
+run unpack-yaz dpkg-source -x yaz_*.dsc yaz
+run unpack-libxml2 dpkg-source -x libxml2_*.dsc libxml2
+
+echo "== Building libxml2 for Windows" >&2
+cd libxml2
+run xml2-configure ./configure --host=$HOST --prefix="$PREFIX" "${XML2_OPTIONS[@]}"
+run xml2-build make -j "$JOBS" libxml2.la
+run xml2-install make install-libLTLIBRARIES install-binSCRIPTS install-pkgconfigDATA
+run xml2-headers make -C include install
+cp debian/copyright "$PREFIX/share/licences/libxml2.txt"
+
+# The source tree, not a separate build folder: configure looks for the
+# generated sources beside it.
+echo "== Building YAZ for Windows" >&2
+cd "$WORK/yaz"
+run yaz-configure ./configure --host=$HOST --prefix="$PREFIX" --with-xml2="$PREFIX" "${YAZ_OPTIONS[@]}" \
+    LDFLAGS="-L$PREFIX/lib"
+run yaz-build make -j "$JOBS" -C src libyaz.la
+run yaz-headers make -C src install-pkgincludeHEADERS
+install -m 644 src/.libs/libyaz.a "$PREFIX/lib/"
+cp debian/copyright "$PREFIX/share/licences/YAZ.txt"
+
+cd /
+touch "$PREFIX/.complete"
+rm -rf "$WORK"
+echo "$PREFIX"
