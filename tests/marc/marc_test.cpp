@@ -187,6 +187,42 @@ TEST(Reader, ReadsMarcXmlRecordByRecord)
     EXPECT_EQ(result.skips[0].where, "line 4");
 }
 
+// What library systems send over the web: MARC records inside the answer
+// of a search (SRU) or a harvest (OAI-PMH), whose own elements are also
+// called "record".
+TEST(Reader, FindsMarcRecordsInsideOtherXml)
+{
+    const std::string marc =
+        "<leader>00000nam a2200000 a 4500</leader>"
+        "<datafield tag=\"245\" ind1=\"1\" ind2=\"0\"><subfield code=\"a\">TITLE</subfield></datafield>";
+    const std::string sru =
+        "<?xml version=\"1.0\"?>\n<zs:searchRetrieveResponse xmlns:zs=\"http://www.loc.gov/zing/srw/\">"
+        "<zs:records><zs:record><zs:recordSchema>marcxml</zs:recordSchema><zs:recordData>"
+        "<record xmlns=\"http://www.loc.gov/MARC21/slim\">" + marc + "</record>"
+        "</zs:recordData><zs:recordPosition>1</zs:recordPosition></zs:record>\n"
+        "<zs:record><zs:recordData><mx:record xmlns:mx=\"info:lc/xmlns/marcxchange-v1\" format=\"UNIMARC\">"
+        "<mx:leader>00000nam0 2200000   450 </mx:leader><mx:datafield tag=\"200\" ind1=\"1\" ind2=\" \">"
+        "<mx:subfield code=\"a\">Second</mx:subfield></mx:datafield></mx:record></zs:recordData></zs:record>"
+        "</zs:records></zs:searchRetrieveResponse>\n";
+    const std::string oai =
+        "<?xml version=\"1.0\"?>\n<OAI-PMH xmlns=\"http://www.openarchives.org/OAI/2.0/\"><ListRecords>"
+        "<record><header><identifier>oai:1</identifier></header><metadata>"
+        "<marc:record xmlns:marc=\"http://www.loc.gov/MARC21/slim\">" +
+        marc + "</marc:record></metadata></record>"
+        "<record><header status=\"deleted\"><identifier>oai:2</identifier></header></record>"
+        "</ListRecords></OAI-PMH>\n";
+    TempFolder dir;
+    const ReadResult fromSru = ReadFile(dir.File("sru.xml", sru));
+    ASSERT_EQ(fromSru.records.size(), 2u);
+    EXPECT_EQ(fromSru.records[0].First("245", 'a'), "TITLE");
+    EXPECT_EQ(fromSru.records[1].First("200", 'a'), "Second");
+    EXPECT_TRUE(fromSru.skips.empty());
+    const ReadResult fromOai = ReadFile(dir.File("oai.xml", oai));
+    ASSERT_EQ(fromOai.records.size(), 1u);
+    EXPECT_EQ(fromOai.records[0].First("245", 'a'), "TITLE");
+    EXPECT_TRUE(fromOai.skips.empty());
+}
+
 TEST(HoldingsFields, NumbersTextsAndPrices)
 {
     struct Case { const char* in; const char* out; };
