@@ -1,97 +1,108 @@
 #include "marc/codepage.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <stdexcept>
+#include "bookdata/codepage936.h"
 
 namespace marc {
 
-namespace {
-
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
-    {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no converter for ") + from);
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts `input`; at a character it cannot convert it writes "?" and
-    // goes on after `skip(at, left)` bytes.
-    template <typename Skip>
-    std::string Run(std::string_view input, Skip skip, std::size_t* replaced = nullptr)
-    {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        char buffer[1024];
-        while (inLeft > 0) {
-            char* o = buffer;
-            std::size_t oLeft = sizeof buffer;
-            const std::size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
-            out.append(buffer, static_cast<std::size_t>(o - buffer));
-            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                out += '?';
-                if (replaced) ++*replaced;
-                const std::size_t n = std::min(inLeft, skip(in, inLeft));
-                in += n;
-                inLeft -= n;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-std::size_t Utf8Length(const char* p, std::size_t left)
+void AppendUtf8(std::string& out, char32_t c)
 {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-    // Only the bytes that continue the character belong to it.
-    std::size_t k = 1;
-    while (k < n && k < left && (static_cast<unsigned char>(p[k]) & 0xc0) == 0x80) ++k;
-    return k;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
 }
 
-std::size_t OneByte(const char*, std::size_t) { return 1; }
+namespace {
+
+// The character that starts at `at` and the number of its bytes; a byte that
+// starts no valid character is one bad character (0) with the bytes that
+// continue it.
+char32_t NextUtf8(std::string_view text, std::size_t at, std::size_t& length)
+{
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    const std::size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+    length = 1;
+    while (length < n && at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xc0) == 0x80)
+        ++length;
+    if (c < 0x80) return c;
+    if (length != n || c > 0xf4) return 0;
+    char32_t code = c & (0x7f >> n);
+    for (std::size_t k = 1; k < n; ++k) code = code << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3f);
+    const bool overlong = (n == 2 && code < 0x80) || (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
+    return overlong || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff ? 0 : code;
+}
 
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
 {
-    static thread_local Iconv encoder("CP936", "UTF-8");
-    return encoder.Run(utf8, Utf8Length, replaced);
-}
-
-std::string Latin1ToUtf8(std::string_view latin1)
-{
     std::string out;
-    for (const char c : latin1) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80) {
-            out += c;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        const char32_t character = NextUtf8(utf8, i, length);
+        i += length;
+        const std::uint16_t code = character > 0 && character < 0x10000 ? bookdata::Cp936Code(static_cast<char16_t>(character)) : 0;
+        if (code == 0) {
+            out += '?';
+            if (replaced) ++*replaced;
+        } else if (code > 0xff) {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xff);
         } else {
-            out += static_cast<char>(0xc0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3f));
+            out += static_cast<char>(code);
         }
     }
     return out;
 }
 
+std::string Latin1ToUtf8(std::string_view latin1)
+{
+    std::string out;
+    for (const char c : latin1) AppendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
 std::string GbkToUtf8(std::string_view gbk)
 {
-    // GB18030 reads every double byte of code page 936, the user-defined
-    // areas included.
-    static thread_local Iconv decoder("UTF-8", "GB18030");
-    return decoder.Run(gbk, OneByte);
+    std::string out;
+    out.reserve(gbk.size() * 3 / 2);
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char16_t character = bookdata::Cp936SingleByte(c);
+        if (character == 0 && i + 1 < gbk.size()) {
+            character = bookdata::Cp936Character(c, static_cast<unsigned char>(gbk[i + 1]));
+            if (character != 0) ++i;
+        }
+        // A lead byte without a trail that belongs to it is one "?"; the
+        // next byte is read on its own.
+        if (character == 0)
+            out += '?';
+        else
+            AppendUtf8(out, character);
+    }
+    return out;
 }
 
 }  // namespace marc

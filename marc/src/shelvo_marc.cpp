@@ -2,8 +2,6 @@
 // Shelvo's files.
 //   shelvo-marc holdings [options] IN... -o HOLDINGS.txt
 //   shelvo-marc orders [options] [STORE] -o ORDERS.xml|ORDERS.mrc
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/textfile.h"
+#include "console.h"
 #include "marc/holdings.h"
 #include "marc/orders.h"
 #include "marc/reader.h"
@@ -52,11 +51,12 @@ struct Arguments {
     }
 };
 
-Arguments Parse(int argc, char** argv, const std::vector<std::string>& known)
+Arguments Parse(const std::vector<std::string>& argv, const std::vector<std::string>& known)
 {
     Arguments args;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
+    const std::size_t argc = argv.size();
+    for (std::size_t i = 2; i < argc; ++i) {
+        const std::string& arg = argv[i];
         if (arg.size() > 1 && arg[0] == '-') {
             const std::string name = arg == "-o" ? "--output" : arg;
             if (std::find(known.begin(), known.end(), name) == known.end()) throw UsageError("unknown option " + arg);
@@ -117,18 +117,18 @@ marc::Flavour FlavourFrom(const std::string& given)
 // A progress line on a terminal, now and then.
 class Progress {
 public:
-    Progress() : shown_(::isatty(STDERR_FILENO) != 0) {}
+    Progress() : shown_(marc::ErrorsOnTerminal()) {}
     void Show(const std::string& file, const marc::Reader& reader, std::uint64_t records)
     {
         if (!shown_ || records % 20000 != 0) return;
         const std::uint64_t size = reader.Size();
-        std::fprintf(stderr, "\r%s: %llu records, %llu%%", file.c_str(), static_cast<unsigned long long>(records),
-                     static_cast<unsigned long long>(size ? reader.Consumed() * 100 / size : 0));
+        marc::Print(stderr, "\r" + file + ": " + std::to_string(records) + " records, " +
+                                std::to_string(size ? reader.Consumed() * 100 / size : 0) + "%");
         dirty_ = true;
     }
     void Clear()
     {
-        if (dirty_) std::fputs("\r\033[K", stderr);
+        if (dirty_) marc::ClearProgressLine();
         dirty_ = false;
     }
 
@@ -167,7 +167,7 @@ int Holdings(const Arguments& args)
         for (const std::string& file : args.plain) {
             const auto report = [&](const marc::Skip& skip) {
                 progress.Clear();
-                std::fprintf(stderr, "%s %s: skipped %s\n", file.c_str(), skip.where.c_str(), skip.why.c_str());
+                marc::Print(stderr, file + " " + skip.where + ": skipped " + skip.why + "\n");
                 ++skipped;
             };
             marc::Reader reader = About(file, [&] { return marc::Reader(file, encoding, report); });
@@ -195,11 +195,10 @@ int Holdings(const Arguments& args)
         throw;
     }
     About(output, [&] { bookdata::CommitReplacement(replacement, output); });
-    std::fprintf(stderr, "records read: %llu, lines written: %llu", static_cast<unsigned long long>(records),
-                 static_cast<unsigned long long>(lines));
-    if (skipped > 0) std::fprintf(stderr, "; %llu skipped, each named above", static_cast<unsigned long long>(skipped));
-    if (replaced > 0) std::fprintf(stderr, ", characters code page 936 cannot hold (written as ?): %zu", replaced);
-    std::fputc('\n', stderr);
+    std::string summary = "records read: " + std::to_string(records) + ", lines written: " + std::to_string(lines);
+    if (skipped > 0) summary += "; " + std::to_string(skipped) + " skipped, each named above";
+    if (replaced > 0) summary += ", characters code page 936 cannot hold (written as ?): " + std::to_string(replaced);
+    marc::Print(stderr, summary + "\n");
     return 0;
 }
 
@@ -210,7 +209,7 @@ int Orders(const Arguments& args)
     const std::string store =
         args.plain.empty() ? bookdata::StoreFolder(bookdata::ProgramFolder()) + "sel_book.dat" : args.plain[0];
     const auto dot = output.find_last_of('.');
-    const std::string extension = dot == std::string::npos ? "" : output.substr(dot);
+    const std::string extension = dot == std::string::npos ? "" : Lower(output.substr(dot));
     if (extension != ".xml" && extension != ".mrc") throw UsageError("the order file ends in .xml (MARCXML) or .mrc (ISO 2709)");
     marc::OrderOptions options;
     options.tag = args.Get("--tag", options.tag);
@@ -234,7 +233,7 @@ int Orders(const Arguments& args)
         return marc::WriteOrders(store, output,
                                  extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
     });
-    std::fprintf(stderr, "order records written: %zu\n", written);
+    marc::Print(stderr, "order records written: " + std::to_string(written) + "\n");
     return 0;
 }
 
@@ -243,23 +242,24 @@ int Orders(const Arguments& args)
 int main(int argc, char** argv)
 {
     try {
-        const std::string command = argc > 1 ? argv[1] : "";
+        const std::vector<std::string> args = marc::Utf8Arguments(argc, argv);
+        const std::string command = args.size() > 1 ? args[1] : "";
         if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(kUsage, stdout);
+            marc::Print(stdout, kUsage);
             return 0;
         }
         if (command == "holdings")
-            return Holdings(Parse(argc, argv, {"--output", "--flavour", "--encoding", "--items"}));
+            return Holdings(Parse(args, {"--output", "--flavour", "--encoding", "--items"}));
         if (command == "orders")
-            return Orders(Parse(argc, argv, {"--output", "--tag", "--price", "--quantity", "--fund-code", "--fund",
+            return Orders(Parse(args, {"--output", "--tag", "--price", "--quantity", "--fund-code", "--fund",
                                              "--currency-code", "--currency"}));
         throw UsageError(command.empty() ? "" : "unknown command " + command);
     } catch (const UsageError& e) {
-        if (*e.what()) std::fprintf(stderr, "shelvo-marc: %s\n", e.what());
-        std::fputs(kUsage, stderr);
+        if (*e.what()) marc::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");
+        marc::Print(stderr, kUsage);
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "shelvo-marc: %s\n", bookdata::ErrorBoxText(e.what()).c_str());
+        marc::Print(stderr, "shelvo-marc: " + bookdata::ErrorBoxText(e.what()) + "\n");
         return 1;
     }
 }
