@@ -284,7 +284,7 @@ TEST(Orders, EveryPurchaseBecomesAnOrderRecord)
     const std::string store = dir.File("sel_book.dat",
                                        "3\r\n1^^9787302023685^^\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9^^"
                                        "\xc7\xe5\xbb\xaa\xb4\xf3\xd1\xa7\xb3\xf6\xb0\xe6\xc9\xe7^^25.80^^2\r\n"
-                                       "2^^^^T^^^^0.00^^1\r\n");
+                                       "2^^^^Euro \x80 edition^^^^0.00^^1\r\n");
     OrderOptions options;
     options.tag = "975";
     options.fundCode = 'h';
@@ -302,6 +302,7 @@ TEST(Orders, EveryPurchaseBecomesAnOrderRecord)
     EXPECT_EQ(first.First("975", 'q'), "2");
     EXPECT_EQ(first.First("975", 'h'), "BOOKS");
     EXPECT_EQ(result.records[1].Count("020"), 0u);
+    EXPECT_EQ(result.records[1].First("245", 'a'), "Euro € edition.");
 
     EXPECT_EQ(WriteOrders(store, dir.File("orders.xml"), OrderFormat::MarcXml, {}), 2u);
     const ReadResult xml = ReadFile(dir.File("orders.xml"));

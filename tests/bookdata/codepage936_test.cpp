@@ -1,0 +1,53 @@
+// Code page 936's tables must be Windows' own on every system: a text that
+// one system writes, the other reads back the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "bookdata/codepage936.h"
+
+using namespace bookdata;
+
+TEST(Codepage936, CharactersAsWindowsHasThem)
+{
+    struct Case {
+        unsigned char lead, trail;
+        char16_t character;
+    };
+    const Case cases[] = {
+        {0xca, 0xfd, u'数'},   {0xbd, 0xe1, u'结'},   {0xa1, 0xa4, 0x00b7}, {0xa1, 0xaa, 0x2014},
+        {0xa8, 0xa6, 0x00e9}, {0xa2, 0xe3, 0xe76c}, {0xaa, 0xa1, 0xe000}, {0xf8, 0xa1, 0xe234},
+        {0xa1, 0x40, 0xe4c6}, {0xfe, 0x50, 0xe815}, {0x81, 0x40, 0x4e02},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp936Character(c.lead, c.trail), c.character) << std::hex << int(c.lead) << int(c.trail);
+        EXPECT_EQ(Cp936Code(c.character), c.lead << 8 | c.trail) << std::hex << int(c.character);
+    }
+    EXPECT_EQ(Cp936SingleByte(0x80), 0x20ac);
+    EXPECT_EQ(Cp936Code(0x20ac), 0x80);
+    EXPECT_EQ(Cp936SingleByte(0xff), 0xf8f5);
+    EXPECT_EQ(Cp936SingleByte(0x81), 0);
+    EXPECT_EQ(Cp936Character(0x80, 0x40), 0);
+    EXPECT_EQ(Cp936Character(0xca, 0x7f), 0);
+    EXPECT_EQ(Cp936Code(0x00c0), 0);  // À: no such character
+    EXPECT_EQ(Cp936Code(0xd800), 0);
+}
+
+// Every double byte that has a character is that character's code, and the
+// whole table is the same on both systems: its size and a checksum of it.
+TEST(Codepage936, EveryPairReadsAndWritesBack)
+{
+    std::size_t pairs = 0;
+    std::uint64_t checksum = 1469598103934665603u;
+    for (unsigned lead = 0x81; lead <= 0xfe; ++lead) {
+        for (unsigned trail = 0; trail <= 0xff; ++trail) {
+            const char16_t c = Cp936Character(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            if (c == 0) continue;
+            ++pairs;
+            EXPECT_EQ(Cp936Code(c), lead << 8 | trail) << std::hex << lead << trail;
+            checksum = (checksum ^ (lead << 24 | trail << 16 | c)) * 1099511628211u;
+        }
+    }
+    EXPECT_EQ(pairs, 23940u);  // every lead byte with every trail byte
+    EXPECT_EQ(checksum, 8843853070863284533u);
+}
