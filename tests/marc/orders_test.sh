@@ -3,12 +3,10 @@
 # the library systems read them (price, quantity and fund per record, in
 # both formats, with Koha's and Evergreen's settings), and checked with
 # marclint, which may report nothing; and what the tool never writes over.
-# usage: orders_test.sh SHELVO-MARC
+# usage: orders_test.sh SHELVO-MARC (a Windows one is run under Wine)
 set -uo pipefail
-MARC_TOOL="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+source "$HERE/marc_tool.sh" "$1"
 failures=0
 fail() {
     echo "FAILED: $*"
@@ -24,7 +22,7 @@ check() {
     local name="$1" extension="$2" tag="$3" p="$4" q="$5" f="$6"
     shift 6
     local out="$WORK/$name.$extension"
-    "$MARC_TOOL" orders "$WORK/sel_book.dat" -o "$out" "$@" 2>"$WORK/$name.log" || { fail "$name: $(cat "$WORK/$name.log")"; return; }
+    marc_tool orders "$WORK/sel_book.dat" -o "$out" "$@" 2>"$WORK/$name.log" || { fail "$name: $(cat "$WORK/$name.log")"; return; }
     local format=usmarc
     [ "$extension" = xml ] && format=xml
     local got expected
@@ -53,15 +51,33 @@ FUND=ADULT check evergreen mrc 970 p q f --fund ADULT --currency USD
 # Nothing is written over the store, an input or a device, and a failure
 # leaves the file as it was.
 cp "$WORK/sel_book.dat" "$WORK/store.copy"
-"$MARC_TOOL" orders "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "orders read and wrote one file"
-"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "holdings wrote over its input"
-"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/sel_book.dat" 2>/dev/null && fail "holdings wrote over the store"
-mkfifo "$WORK/pipe.txt"
-"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/pipe.txt" 2>/dev/null && fail "holdings replaced a pipe"
-[ -p "$WORK/pipe.txt" ] || fail "the pipe was replaced"
+marc_tool orders "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "orders read and wrote one file"
+marc_tool holdings "$WORK/default.mrc" -o "$WORK/default.mrc" 2>/dev/null && fail "holdings wrote over its input"
+marc_tool holdings "$WORK/default.mrc" -o "$WORK/sel_book.dat" 2>/dev/null && fail "holdings wrote over the store"
+case "$MARC_TOOL" in
+*.exe)
+    for device in NUL CON COM1; do
+        marc_tool holdings "$WORK/default.mrc" -o "$device" 2>/dev/null </dev/null && fail "holdings wrote to $device"
+    done
+    ;;
+*)
+    mkfifo "$WORK/pipe.txt"
+    marc_tool holdings "$WORK/default.mrc" -o "$WORK/pipe.txt" 2>/dev/null && fail "holdings replaced a pipe"
+    [ -p "$WORK/pipe.txt" ] || fail "the pipe was replaced"
+    ;;
+esac
 cmp -s "$WORK/sel_book.dat" "$WORK/store.copy" || fail "the store changed"
-"$MARC_TOOL" holdings "$WORK/default.mrc" -o "$WORK/holdings.txt" 2>/dev/null || fail "the order file did not convert"
-"$MARC_TOOL" --help | grep -q '^usage: shelvo-marc holdings' || fail "--help shows no usage"
+marc_tool holdings "$WORK/default.mrc" -o "$WORK/holdings.txt" 2>/dev/null || fail "the order file did not convert"
+marc_tool --help | grep -q '^usage: shelvo-marc holdings' || fail "--help shows no usage"
+
+# Without a store named, the one beside the tool, as the window keeps it.
+mkdir "$WORK/程序"
+cp "$MARC_TOOL" "$WORK/程序/"
+cp "$WORK/sel_book.dat" "$WORK/程序/"
+MARC_TOOL="$WORK/程序/$(basename "$MARC_TOOL")"
+(cd "$SCRATCH" && marc_tool orders -o "$WORK/beside.xml" 2>/dev/null) || fail "no orders from the store beside the tool"
+[ "$(perl "$HERE/read_orders.pl" xml "$WORK/beside.xml" 970 p q f | wc -l)" -eq 2 ] ||
+    fail "the orders from the store beside the tool are not its two purchases"
 
 [ "$failures" -eq 0 ] && echo "all order files passed"
 [ "$failures" -eq 0 ]

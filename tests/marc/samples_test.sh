@@ -3,16 +3,17 @@
 # synthetic CNMARC file in GBK): every book that Perl's MARC::Record reads
 # from the same file must be found by shelvo-lookup in the holdings file, by
 # its number (with its stock and price) or by a part of its title, and every
-# record that is no book must be named as skipped.
-# usage: samples_test.sh SHELVO-MARC SHELVO-LOOKUP
+# record that is no book must be named as skipped. With a reference tool
+# (the Linux one, when SHELVO-MARC is the Windows one run under Wine), each
+# holdings file must also be byte for byte the reference's.
+# usage: samples_test.sh SHELVO-MARC SHELVO-LOOKUP [REFERENCE-SHELVO-MARC]
 set -uo pipefail
-MARC_TOOL="$1"
-LOOKUP="$2"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/marc_tool.sh" "$1"
+LOOKUP="$2"
+REFERENCE="${3:-}"
 ZEBRA=/usr/share/doc/idzebra-2.0/examples
 PERL_EXAMPLES=/usr/share/doc/libmarc-perl/examples
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
 failures=0
 
 fail() {
@@ -25,8 +26,14 @@ check() {
     local name="$1" file="$2" format="$3"
     shift 3
     local holdings="$WORK/$name.txt" log="$WORK/$name.log"
-    "$MARC_TOOL" holdings "$file" -o "$holdings" 2>"$log"
+    marc_tool holdings "$file" -o "$holdings" 2>"$log"
     local status=$?
+    if [ -n "$REFERENCE" ]; then
+        "$REFERENCE" holdings "$file" -o "$WORK/$name.reference.txt" 2>/dev/null
+        if [ -e "$holdings" ] || [ -e "$WORK/$name.reference.txt" ]; then
+            cmp -s "$holdings" "$WORK/$name.reference.txt" || fail "$name: the holdings differ from the reference tool's"
+        fi
+    fi
     local books=0 titles=0 skips=0
     while IFS=$'\037' read -r kind number part stock price; do
         case "$kind" in
