@@ -71,7 +71,7 @@ start_wine_services() {
 }
 
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest qt6-translations-l10n zip xvfb xauth
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest qt6-translations-l10n unzip xvfb xauth
                   fonts-arphic-uming)
 
 # start_virtual_display FIRST: a virtual display on a number from FIRST to

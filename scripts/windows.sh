@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows side in one command: installs what is missing (mingw-w64,
-# Wine, Qt for Windows when it is not cached), cross-builds Shelvo, runs
-# every Windows test under Wine set up as a Chinese Windows and writes the
-# portable zip into build/windows/.
+# Wine; Qt, YAZ and libxml2 for Windows when they are not cached),
+# cross-builds Shelvo and shelvo-marc, runs every Windows test under Wine set
+# up as a Chinese Windows and writes the portable zip into build/windows/
+# with cpack.
 #   --book-data   only the book data tests, which need no Qt
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -24,13 +25,14 @@ CTEST_OPTIONS=(--output-on-failure -j "$JOBS" --repeat until-pass:2)
 if [ "$BOOK_DATA_ONLY" = 1 ]; then
     echo "== Book data tests for Windows, under Wine"
     build "$ROOT/build/windows-bookdata" -DCMAKE_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" \
-        -DSHELVO_GUI=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
+        -DSHELVO_GUI=OFF -DSHELVO_MARC=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
     cd "$ROOT/build/windows-bookdata"
     ctest "${CTEST_OPTIONS[@]}"
     exit 0
 fi
 
 QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
+YAZ_PREFIX="$(bash "$ROOT/scripts/windows-yaz.sh" | tail -1)"
 # Programs run by the build and the tests find Qt, mingw's runtime and the
 # plugins here.
 MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
@@ -38,34 +40,30 @@ WINPTHREAD="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpth
 export WINEPATH="$(winepath -w "$QT_PREFIX/bin");$(winepath -w "$MINGW_RUNTIME");$(winepath -w "$WINPTHREAD")"
 export QT_PLUGIN_PATH="$(winepath -w "$QT_PREFIX/plugins")"
 
+# The Linux shelvo-marc and shelvo-lookup, which check the Windows
+# shelvo-marc's holdings files.
+ensure_packages "${MARC_TEST_PACKAGES[@]}" libyaz-dev libbenchmark-dev pkg-config g++
+REFERENCE="$ROOT/build/windows-reference"
+cmake -S "$ROOT" -B "$REFERENCE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHELVO_GUI=OFF >/dev/null
+cmake --build "$REFERENCE" -j "$JOBS" --target shelvo-marc shelvo-lookup
+
 BUILD="$ROOT/build/windows"
-echo "== Shelvo for Windows, with Qt from $QT_PREFIX"
+echo "== Shelvo for Windows, with Qt from $QT_PREFIX and YAZ from $YAZ_PREFIX"
 build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON \
+    -DSHELVO_YAZ_PREFIX="$YAZ_PREFIX" -DSHELVO_REFERENCE_MARC="$REFERENCE/marc/shelvo-marc" \
+    -DSHELVO_REFERENCE_LOOKUP="$REFERENCE/bench/shelvo-lookup"
 
 echo "== Windows tests, under Wine"
 (cd "$BUILD" && ctest "${CTEST_OPTIONS[@]}")
 
 echo "== Portable zip"
-VERSION="$(sed -n 's/^project(Shelvo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
-NAME="Shelvo-$VERSION-win64"
-STAGE="$BUILD/zip/$NAME"
-rm -rf "$BUILD/zip" "$BUILD/$NAME.zip"
-mkdir -p "$STAGE/platforms" "$STAGE/styles" "$STAGE/translations"
-cp "$BUILD/app/Shelvo.exe" "$STAGE/"
-for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$QT_PREFIX/bin/$dll.dll" "$STAGE/"; done
-cp "$MINGW_RUNTIME/libstdc++-6.dll" "$MINGW_RUNTIME/libgcc_s_seh-1.dll" "$WINPTHREAD/libwinpthread-1.dll" "$STAGE/"
-cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
-cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
-cp "$BUILD/app/translations/qtbase_zh_CN.qm" "$STAGE/translations/"
-cp "$ROOT/examples/holdings_sample.txt" "$STAGE/"
-# The licences of Qt and of mingw's runtime, as Debian states them.
-mkdir -p "$STAGE/licences"
-cp /usr/share/doc/libqt6core6/copyright "$STAGE/licences/Qt.txt"
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$STAGE/licences/gcc-runtime.txt"
-cp /usr/share/doc/mingw-w64-common/copyright "$STAGE/licences/mingw-w64.txt"
-cp /usr/share/doc/qt6-translations-l10n/copyright "$STAGE/licences/Qt-translations.txt"
-for licence in LGPL-3 GPL-3 GPL-2; do cp "/usr/share/common-licenses/$licence" "$STAGE/licences/$licence.txt"; done
-x86_64-w64-mingw32-strip "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll
-(cd "$BUILD/zip" && zip -qr9 "$BUILD/$NAME.zip" "$NAME")
-echo "Written: $BUILD/$NAME.zip ($(du -h "$BUILD/$NAME.zip" | cut -f1))"
+rm -f "$BUILD"/Shelvo-*-win64.zip
+(cd "$BUILD" && cpack -G ZIP >/dev/null)
+ZIP="$(ls "$BUILD"/Shelvo-*-win64.zip)"
+# The same files in the same places as in every zip before, so that users'
+# folders keep working; shelvo-marc and its licences came later.
+diff <(unzip -Z1 "$ZIP" | grep -v '/$' | sed 's|^[^/]*/||' | sort) \
+     <(sort "$ROOT/tests/package/windows_zip_files.txt") ||
+    { echo "The zip's files are not the ones listed in tests/package/windows_zip_files.txt" >&2; exit 1; }
+echo "Written: $ZIP ($(du -h "$ZIP" | cut -f1))"
