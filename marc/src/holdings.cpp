@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 #include "bookdata/isbn.h"
 #include "marc/codepage.h"
@@ -13,6 +15,26 @@ namespace {
 
 bool IsBlank(unsigned char c) { return c <= ' '; }
 bool IsIsbdMark(char c) { return c == '/' || c == ':' || c == ';' || c == '=' || c == ',' || c == '.'; }
+
+// The ideographic space and the full-width ISBD marks 。，．／：；＝.
+constexpr std::string_view kWideMarks[] = {"\xe3\x80\x80", "\xe3\x80\x82", "\xef\xbc\x8c", "\xef\xbc\x8e",
+                                           "\xef\xbc\x8f", "\xef\xbc\x9a", "\xef\xbc\x9b", "\xef\xbc\x9d"};
+
+// The bytes of the blank or ISBD mark that `text` begins with (or ends with,
+// when `atEnd`), full-width ones too; 0 when none.
+std::size_t EdgeMark(std::string_view text, bool atEnd)
+{
+    if (text.empty()) return 0;
+    const char c = atEnd ? text.back() : text.front();
+    if (c == ' ' || IsIsbdMark(c)) return 1;
+    // Each starts with E3 or EF.
+    const std::size_t at = atEnd && text.size() >= 3 ? text.size() - 3 : 0;
+    if (text[at] != '\xe3' && text[at] != '\xef') return 0;
+    for (const std::string_view mark : kWideMarks) {
+        if (atEnd ? text.ends_with(mark) : text.starts_with(mark)) return mark.size();
+    }
+    return 0;
+}
 
 // The source of each of the eight fields for one flavour.
 struct Layout {
@@ -69,10 +91,10 @@ void AppendUtf8(std::string& out, char32_t c)
 
 // The UTF-8 text with the letter-and-mark pairs above joined; all other
 // bytes as they were.
-std::string Composed(std::string_view utf8)
+std::string Composed(std::string utf8)
 {
     // The marks U+0300-U+033F are CC 80 to CC BF.
-    if (utf8.find('\xcc') == std::string_view::npos) return std::string(utf8);
+    if (utf8.find('\xcc') == std::string::npos) return utf8;
     std::string out;
     char32_t last = 0;  // the character `out` ends with, from `lastAt` on
     std::size_t lastAt = 0;
@@ -91,7 +113,7 @@ std::string Composed(std::string_view utf8)
             last = joined->composed;
         } else {
             lastAt = out.size();
-            out.append(utf8.substr(i, n));
+            out.append(utf8, i, n);
             last = code;
         }
         i += n;
@@ -99,17 +121,17 @@ std::string Composed(std::string_view utf8)
     return out;
 }
 
-std::string Title(const Record& record, const Layout& layout, char code)
+std::string_view Title(const Record& record, const Layout& layout, char code)
 {
     // A record in Latin script may give the Chinese title in its linked 880.
-    const std::string linked = record.Linked(layout.titleTag, code);
+    const std::string_view linked = record.Linked(layout.titleTag, code);
     return linked.empty() ? record.First(layout.titleTag, code) : linked;
 }
 
-std::string FromFirstOf(const Record& record, const std::array<const char*, 2>& tags, char code)
+std::string_view FromFirstOf(const Record& record, const std::array<const char*, 2>& tags, char code)
 {
     for (const char* tag : tags) {
-        const std::string value = record.First(tag, code);
+        const std::string_view value = record.First(tag, code);
         if (!value.empty()) return value;
     }
     return {};
@@ -135,11 +157,11 @@ std::string NotABook(const Record& record)
 {
     switch (record.Type()) {
     case 'w': return "a classification record";
-    case 'x':
-    case 'y':
     case 'z': return "an authority record";
     case 'u':
-    case 'v': return "a holdings record";
+    case 'v':
+    case 'x':
+    case 'y': return "a holdings record";
     case 'q': return "a community information record";
     default: return {};
     }
@@ -159,23 +181,41 @@ std::string BookNumberIn(std::string_view value)
 
 std::string CleanText(std::string_view utf8)
 {
-    std::string text = Composed(utf8);
+    std::string text(utf8);
     std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7f; }, ' ');
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && (text[begin] == ' ' || IsIsbdMark(text[begin]))) ++begin;
-    while (end > begin && (text[end - 1] == ' ' || IsIsbdMark(text[end - 1]))) --end;
-    return text.substr(begin, end - begin);
+    // C1 controls (U+0080-U+009F: the marks around a part of a title to skip
+    // in sorting) go; a no-break space (U+00A0) is a blank.
+    std::size_t out = text.find('\xc2');
+    for (std::size_t i = out; i < text.size(); ++i) {
+        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (text[i] == '\xc2' && next >= 0x80 && next <= 0xa0) {
+            if (next == 0xa0) text[out++] = ' ';
+            ++i;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    if (out < text.size()) text.resize(out);
+    text = Composed(std::move(text));
+    std::string_view rest = text;
+    while (const std::size_t n = EdgeMark(rest, false)) rest.remove_prefix(n);
+    while (const std::size_t n = EdgeMark(rest, true)) rest.remove_suffix(n);
+    const auto begin = static_cast<std::size_t>(rest.data() - text.data());
+    text.erase(begin + rest.size());
+    text.erase(0, begin);
+    return text;
 }
 
-std::string SeparatorSafe(std::string_view gbk)
+std::string SeparatorSafe(std::string gbk)
 {
+    if (gbk.find('^') == std::string::npos) return gbk;
     // Character by character: a double-byte character may end in "^".
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < gbk.size();) {
         const unsigned char c = static_cast<unsigned char>(gbk[i]);
         const std::size_t n = c >= 0x81 && c <= 0xfe && i + 1 < gbk.size() ? 2 : 1;
         const bool afterCaret = !characters.empty() && characters.back().back() == '^';
-        if (!(n == 1 && c == '^' && afterCaret)) characters.push_back(gbk.substr(i, n));
+        if (!(n == 1 && c == '^' && afterCaret)) characters.push_back(std::string_view(gbk).substr(i, n));
         i += n;
     }
     // A "^" at the end would join the separator after it.
@@ -221,17 +261,18 @@ std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptio
     const bool unimarc = options.flavour == Flavour::Unimarc || (options.flavour == Flavour::Auto && LooksUnimarc(record));
     const Layout& layout = unimarc ? kUnimarc : kMarc21;
 
-    std::string author = record.First(layout.authorTag, layout.author);
+    std::string_view author = record.First(layout.authorTag, layout.author);
     if (author.empty()) author = record.First(layout.fallbackAuthorTag, layout.fallbackAuthor);
     std::string price = PriceIn(record.First(layout.numberTag, layout.price));
     if (price.empty() && *layout.priceTag) price = PriceIn(record.First(layout.priceTag, layout.priceCode));
 
     std::string rest;
-    for (const std::string& text :
+    for (const std::string_view text :
          {Title(record, layout, layout.title), Title(record, layout, layout.subtitle), author,
           FromFirstOf(record, layout.publicationTags, layout.publisher),
-          FromFirstOf(record, layout.publicationTags, layout.date), price}) {
-        rest += "^^" + LineField(text, replaced);
+          FromFirstOf(record, layout.publicationTags, layout.date), std::string_view(price)}) {
+        rest += "^^";
+        rest += LineField(text, replaced);
     }
     rest += "^^" + std::to_string(Stock(record, layout, options.itemTag));
 

@@ -1,7 +1,9 @@
 #include "marc/record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace marc {
 
@@ -24,59 +26,115 @@ bool Number(std::string_view text, std::size_t& value)
 
 bool IsControlTag(std::string_view tag) { return tag.size() == 3 && tag[0] == '0' && tag[1] == '0'; }
 
-}  // namespace
-
-bool ParseIso2709(std::string_view bytes, Record& record)
+// Compared byte by byte: a call to memcmp costs more for three characters.
+bool HasTag(const Field& field, std::string_view tag)
 {
-    record.leader.clear();
-    record.fields.clear();
+    if (field.tag.size() != tag.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if (field.tag[i] != tag[i]) return false;
+    }
+    return true;
+}
+
+constexpr char kLengths[] = "its leader gives other lengths";
+constexpr char kDirectory[] = "its directory does not match its fields";
+
+// Checks the leader and the directory against the data and calls
+// `onField(tag, text)` for each field in turn (its text without the field
+// terminator); returns what does not hold together, or null.
+template <typename OnField>
+const char* WalkIso2709(std::string_view bytes, OnField onField)
+{
     std::size_t length = 0, base = 0;
     if (bytes.size() < 26 || !Number(bytes.substr(0, 5), length) || length != bytes.size() ||
         !Number(bytes.substr(12, 5), base) || base < 25 || base >= length || bytes[base - 1] != kFieldEnd ||
         bytes[length - 1] != kRecordEnd)
-        return false;
-    record.leader.assign(bytes.substr(0, 24));
+        return kLengths;
     // Entry: tag, field length, start; widths from the leader, 4 and 5 as
     // nearly every record says.
     const std::size_t lengthWidth = bytes[20] >= '1' && bytes[20] <= '9' ? static_cast<std::size_t>(bytes[20] - '0') : 4;
     const std::size_t startWidth = bytes[21] >= '1' && bytes[21] <= '9' ? static_cast<std::size_t>(bytes[21] - '0') : 5;
     const std::size_t entryWidth = 3 + lengthWidth + startWidth;
-    if ((base - 1 - 24) % entryWidth != 0) return false;
+    if ((base - 1 - 24) % entryWidth != 0) return kDirectory;
     // The fields fill the data up to the record's end: a leader that claims
     // more (and takes in the next record) is caught here.
     std::size_t dataEnd = base;
     for (std::size_t at = 24; at + 1 < base; at += entryWidth) {
-        Field field;
-        field.tag.assign(bytes.substr(at, 3));
         std::size_t size = 0, start = 0;
         if (!Number(bytes.substr(at + 3, lengthWidth), size) || !Number(bytes.substr(at + 3 + lengthWidth, startWidth), start))
-            return false;
-        if (size == 0 || base + start + size > length - 1 || bytes[base + start + size - 1] != kFieldEnd) return false;
+            return kDirectory;
+        if (size == 0 || base + start + size > length - 1 || bytes[base + start + size - 1] != kFieldEnd)
+            return kDirectory;
         dataEnd = std::max(dataEnd, base + start + size);
-        const std::string_view text = bytes.substr(base + start, size - 1);
-        if (IsControlTag(field.tag)) {
-            field.data.assign(text);
-        } else {
-            if (text.size() < 2) return false;
-            field.indicators.assign(text.substr(0, 2));
-            std::string_view rest = text.substr(2);
-            while (!rest.empty()) {
-                if (rest[0] != kSubfieldMark) return false;
-                const std::size_t next = rest.find(kSubfieldMark, 1);
-                const std::string_view subfield = rest.substr(1, next == std::string_view::npos ? std::string_view::npos : next - 1);
-                if (!subfield.empty()) field.subfields.push_back({subfield[0], std::string(subfield.substr(1))});
-                rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
-            }
-        }
-        record.fields.push_back(std::move(field));
+        onField(bytes.substr(at, 3), bytes.substr(base + start, size - 1));
     }
-    return dataEnd == length - 1;
+    return dataEnd == length - 1 ? nullptr : kLengths;
 }
 
-std::string Record::First(std::string_view tag, char code) const
+// One field's text into `field`; false for a data field without a subfield
+// to keep. A data field's odd layout is named in `*odd`.
+bool ReadField(std::string_view tag, std::string_view text, Field& field, std::vector<std::string>* odd)
+{
+    field.tag.assign(tag);
+    field.indicators.clear();
+    field.data.clear();
+    if (IsControlTag(tag)) {
+        field.data.assign(text);
+        field.subfields.clear();
+        return true;
+    }
+    std::size_t kept = 0;
+    const std::size_t first = text.find(kSubfieldMark);
+    for (std::size_t at = first; at != std::string_view::npos;) {
+        const std::size_t next = text.find(kSubfieldMark, at + 1);
+        const std::string_view subfield = text.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+        if (!subfield.empty()) {
+            if (kept == field.subfields.size()) field.subfields.emplace_back();
+            field.subfields[kept].code = subfield[0];
+            field.subfields[kept++].value.assign(subfield.substr(1));
+        }
+        at = next;
+    }
+    field.subfields.resize(kept);
+    // Before the first subfield stand the two indicators, and nothing else.
+    const std::string_view head = text.substr(0, first);
+    field.indicators.assign(head.substr(0, 2));
+    if (head.size() == 2) return true;
+    field.indicators.resize(2, ' ');
+    std::string what;
+    if (first == std::string_view::npos)
+        what = head.size() < 2 ? "is shorter than its two indicators" : "has no subfields";
+    else if (head.size() < 2)
+        what = "lacks its indicators";
+    else
+        what = "has " + std::to_string(head.size() - 2) + " stray bytes before its first subfield";
+    if (odd) odd->push_back("field " + std::string(tag) + " " + what);
+    return first != std::string_view::npos;
+}
+
+}  // namespace
+
+const char* Iso2709Fault(std::string_view bytes)
+{
+    return WalkIso2709(bytes, [](std::string_view, std::string_view) {});
+}
+
+bool ParseIso2709(std::string_view bytes, Record& record, std::vector<std::string>* odd)
+{
+    record.leader.assign(bytes.substr(0, 24));
+    std::size_t used = 0;
+    const char* fault = WalkIso2709(bytes, [&](std::string_view tag, std::string_view text) {
+        if (used == record.fields.size()) record.fields.emplace_back();
+        used += ReadField(tag, text, record.fields[used], odd);
+    });
+    record.fields.resize(used);
+    return fault == nullptr;
+}
+
+std::string_view Record::First(std::string_view tag, char code) const
 {
     for (const Field& field : fields) {
-        if (field.tag != tag) continue;
+        if (!HasTag(field, tag)) continue;
         for (const Subfield& subfield : field.subfields) {
             if (subfield.code == code && !subfield.value.empty()) return subfield.value;
         }
@@ -88,7 +146,7 @@ std::vector<std::string> Record::All(std::string_view tag, char code) const
 {
     std::vector<std::string> values;
     for (const Field& field : fields) {
-        if (field.tag != tag) continue;
+        if (!HasTag(field, tag)) continue;
         for (const Subfield& subfield : field.subfields) {
             if (subfield.code == code) values.push_back(subfield.value);
         }
@@ -99,15 +157,15 @@ std::vector<std::string> Record::All(std::string_view tag, char code) const
 std::size_t Record::Count(std::string_view tag) const
 {
     std::size_t n = 0;
-    for (const Field& field : fields) n += field.tag == tag;
+    for (const Field& field : fields) n += HasTag(field, tag);
     return n;
 }
 
-std::string Record::Linked(std::string_view tag, char code) const
+std::string_view Record::Linked(std::string_view tag, char code) const
 {
     const std::string link = std::string(tag) + "-";
     for (const Field& field : fields) {
-        if (field.tag != "880") continue;
+        if (!HasTag(field, "880")) continue;
         bool linked = false;
         for (const Subfield& subfield : field.subfields) {
             if (subfield.code == '6') linked = subfield.value.compare(0, link.size(), link) == 0;
@@ -144,6 +202,12 @@ bool LooksUnimarc(const Record& record) { return record.Count("200") > 0 && reco
 bool IsUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII eight bytes at a time.
+        for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080u) break;
+        }
+        if (i == bytes.size()) break;
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         std::size_t more = 0;
         if (c >= 0xc2 && c <= 0xdf)

@@ -157,7 +157,7 @@ int Holdings(const Arguments& args)
     if (bookdata::FileExists(output) && !About(output, [&] { return bookdata::IsHoldingsFile(output); }))
         throw std::runtime_error(output + ": exists and is no holdings file; not overwritten");
 
-    std::uint64_t records = 0, lines = 0, skipped = 0;
+    std::uint64_t records = 0, lines = 0, skipped = 0, readInPart = 0;
     std::size_t replaced = 0;
     Progress progress;
     const std::string replacement = bookdata::ReplacementPath(output);
@@ -167,8 +167,9 @@ int Holdings(const Arguments& args)
         for (const std::string& file : args.plain) {
             const auto report = [&](const marc::Skip& skip) {
                 progress.Clear();
-                marc::Print(stderr, file + " " + skip.where + ": skipped " + skip.why + "\n");
-                ++skipped;
+                marc::Print(stderr,
+                            file + " " + skip.where + (skip.recordRead ? ": " : ": skipped ") + skip.why + "\n");
+                ++(skip.recordRead ? readInPart : skipped);
             };
             marc::Reader reader = About(file, [&] { return marc::Reader(file, encoding, report); });
             marc::Record record;
@@ -197,6 +198,7 @@ int Holdings(const Arguments& args)
     About(output, [&] { bookdata::CommitReplacement(replacement, output); });
     std::string summary = "records read: " + std::to_string(records) + ", lines written: " + std::to_string(lines);
     if (skipped > 0) summary += "; " + std::to_string(skipped) + " skipped, each named above";
+    if (readInPart > 0) summary += "; " + std::to_string(readInPart) + " read in part, each named above";
     if (replaced > 0) summary += ", characters code page 936 cannot hold (written as ?): " + std::to_string(replaced);
     marc::Print(stderr, summary + "\n");
     return 0;

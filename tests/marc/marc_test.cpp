@@ -87,6 +87,19 @@ TEST(Iso2709, ParsesFieldsAndRefusesBrokenStructure)
     for (const Case& c : cases) EXPECT_FALSE(ParseIso2709(c.bytes, record)) << c.name;
 }
 
+TEST(Iso2709, TellsUtf8FromOtherBytes)
+{
+    const std::string ascii = "0123456789abcdef";
+    struct Case { std::string bytes; bool utf8; };
+    const Case cases[] = {{ascii, true},
+                          {ascii + "\xe6\x95\xb0" + ascii, true},
+                          {ascii + "\xca\xfd" + ascii, false},     // GBK
+                          {ascii + "Caf\xe9" + ascii, false},      // Latin-1
+                          {ascii + "\xe6\x95", false},             // cut short at the end
+                          {"\xc0\x80" + ascii, false}};
+    for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
 // Junk between records, a broken record and a final Ctrl-Z are skipped and
 // named by their offset; the records around them are read.
 TEST(Reader, SkipsWhatIsNoRecordAndGoesOn)
@@ -152,6 +165,82 @@ TEST(Reader, DecodesEveryEncodingToUtf8)
         ASSERT_EQ(result.records.size(), 1u) << c.name;
         EXPECT_EQ(result.records[0].First(c.tag, 'a'), c.title) << c.name;
     }
+}
+
+// A data field without the layout of one costs that field, not the record;
+// records broken as a whole are named one by one.
+TEST(Reader, ReadsRecordsWithOddFieldsAndNamesThem)
+{
+    const std::string odd = Iso2709({{"020", "  \x1f" "a0515123171"},
+                                     {"245", "10\x1f" "aTitle"},
+                                     {"650", "10xyz\x1f" "aSubject"},  // stray bytes before the first subfield
+                                     {"600", "10Smith, John"},          // no subfield at all
+                                     {"500", "1"},                      // shorter than its indicators
+                                     {"952", "\x1f" "aMAIN"}});         // no indicators
+    std::string brokenDirectory = kBook;
+    brokenDirectory[27] = 'x';
+    TempFolder dir;
+    const ReadResult result = ReadFile(dir.File("in.mrc", odd + brokenDirectory + brokenDirectory + kBook));
+    ASSERT_EQ(result.records.size(), 2u);
+    const Record& record = result.records[0];
+    EXPECT_EQ(record.First("245", 'a'), "Title");
+    EXPECT_EQ(record.All("650", 'a'), std::vector<std::string>{"Subject"});
+    EXPECT_EQ(record.Count("600") + record.Count("500"), 0u);
+    EXPECT_EQ(record.First("952", 'a'), "MAIN");
+    EXPECT_EQ(result.records[1].First("245", 'a'), "Rising tides /");
+
+    ASSERT_EQ(result.skips.size(), 3u);
+    EXPECT_EQ(result.skips[0].where, "offset 0");
+    EXPECT_TRUE(result.skips[0].recordRead);
+    EXPECT_EQ(result.skips[0].why,
+              "field 650 has 3 stray bytes before its first subfield, field 600 has no subfields, field 500 is shorter "
+              "than its two indicators, field 952 lacks its indicators; the rest of the record is read");
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_FALSE(result.skips[i].recordRead);
+        EXPECT_EQ(result.skips[i].where, "offset " + std::to_string(odd.size() + (i - 1) * kBook.size()));
+        EXPECT_EQ(result.skips[i].why, "a broken record (" + std::to_string(kBook.size()) +
+                                           " bytes; its directory does not match its fields)");
+    }
+}
+
+// Escapes that start no character: the marks around a title's part to skip
+// in sorting (ESC H, ESC I) go silently; a stray ESC in MARC-8 goes with the
+// record named, and the text around it stays.
+TEST(Reader, LeavesOutEscapesThatAreNoCharacters)
+{
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        std::string record;
+        const char* tag;
+        const char* title;
+        bool named;
+    };
+    const Case cases[] = {
+        {"MARC-8 sort marks", Iso2709({{"245", "10\x1f" "a\x1bHL'\x1bIaltra faccia"}}, 'a', ' '), "245",
+         "L'altra faccia", false},
+        {"ASCII UNIMARC sort marks", Iso2709({{"200", "1 \x1f" "a\x1bHLe \x1bIpetit prince"}}, 'a', ' '), "200",
+         "Le petit prince", false},
+        {"GBK UNIMARC sort marks", Iso2709({{"200", "1 \x1f" "a\x1bHThe \x1bI\xca\xfd\xbe\xdd"}}, 'a', ' '), "200",
+         "The 数据", false},
+        {"stray escape", Iso2709({{"245", "10\x1f" "aDas\x1b Leben /\x1f" "cCaf\xe2" "e"}}, 'a', ' '), "245",
+         "Das Leben /", true},
+        {"stray escape after Chinese", Iso2709({{"245", "10\x1f" "a\x1b$1!04K7o\x1b" "q\x1b(B ok"}}, 'a', ' '), "245",
+         "中国 ok", true},
+        {"a combining mark at the end", Iso2709({{"245", "10\x1f" "aTitle\xe2"}}, 'a', ' '), "245", "Title", false},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = ReadFile(dir.File("in.mrc", c.record));
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        EXPECT_EQ(result.records[0].First(c.tag, 'a'), c.title) << c.name;
+        ASSERT_EQ(result.skips.size(), c.named ? 1u : 0u) << c.name;
+        if (c.named) {
+            EXPECT_EQ(result.skips[0].why, "field 245 has a stray escape, left out; the rest of the record is read");
+            EXPECT_TRUE(result.skips[0].recordRead);
+        }
+    }
+    // The subfield after the stray escape is read as ever.
+    EXPECT_EQ(ReadFile(dir.File("in.mrc", cases[3].record)).records[0].First("245", 'c'), "Café");
 }
 
 TEST(Reader, ReadsMarcXmlRecordByRecord)
@@ -275,6 +364,41 @@ TEST(HoldingsFields, LinesOfMarc21AndUnimarcRecords)
     EXPECT_EQ(HoldingsLines(record, {}), std::vector<std::string>{"^^No number^^^^^^^^^^^^0"});
     ASSERT_TRUE(ParseIso2709(Iso2709({{"245", "10\x1f" "aAuthority"}}, 'z'), record));
     EXPECT_EQ(NotABook(record), "an authority record");
+}
+
+// Titles are found by their words: the marks around a part to skip in
+// sorting, in whatever form a record holds them, and full-width punctuation
+// at either end do not stand in the way.
+TEST(HoldingsFields, TitlesLoseSortMarksAndWidePunctuation)
+{
+    struct Case { const char* in; const char* out; };
+    const Case texts[] = {
+        {"\xc2\x88L'\xc2\x89" "altra faccia", "L'altra faccia"},     // NSB, NSE
+        {"\xc2\x98The \xc2\x9c" "divine comedy", "The divine comedy"},
+        {"a\xc2\xa0" "b\xc2\xa0", "a b"},                           // no-break spaces
+        {"数据结构／", "数据结构"}, {"　北京：", "北京"}, {"上册；", "上册"}, {"，编。", "编"},
+        {"＝Title．", "Title"}, {"数据 ／ ", "数据"}, {"中：国", "中：国"},
+    };
+    for (const Case& c : texts) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
+
+    // MARC-8 writes them as 0x88 and 0x89.
+    TempFolder dir;
+    const std::string marc8 = Iso2709({{"245", "14\x1f" "a\x88The \x89" "divine comedy."}}, 'a', ' ');
+    const ReadResult result = ReadFile(dir.File("in.mrc", marc8));
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(HoldingsLines(result.records[0], {}), std::vector<std::string>{"^^The divine comedy^^^^^^^^^^^^0"});
+}
+
+TEST(HoldingsFields, NamesRecordsThatAreNoBooks)
+{
+    const std::pair<char, const char*> types[] = {{'a', ""}, {'x', "a holdings record"}, {'y', "a holdings record"},
+                                                  {'u', "a holdings record"}, {'v', "a holdings record"},
+                                                  {'z', "an authority record"}};
+    Record record;
+    for (const auto& [type, why] : types) {
+        ASSERT_TRUE(ParseIso2709(Iso2709({{"245", "10\x1f" "aT"}}, type), record));
+        EXPECT_EQ(NotABook(record), why) << type;
+    }
 }
 
 TEST(Orders, EveryPurchaseBecomesAnOrderRecord)

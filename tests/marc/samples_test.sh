@@ -43,7 +43,7 @@ check() {
             rows="$("$LOOKUP" --rows "$holdings" isbn "$number")"
             if ! awk -F'\t' -v part="$part" -v stock="$stock" -v price="$price" '
                     NF == 9 { gsub(/ /, "", $6); gsub(/ /, "", $7)
-                              if (index($3, part) == 1 && $6 == stock && (price == "" || $7 == price)) ok = 1 }
+                              if ((part == "" || index($3, part) == 1) && $6 == stock && (price == "" || $7 == price)) ok = 1 }
                     END { exit !ok }' <<<"$rows"; then
                 fail "$name: book $number ('$part', stock $stock, price $price) not found as expected: $rows"
             fi
@@ -96,6 +96,39 @@ check cnmarc "$WORK/cnmarc.iso" usmarc 995,905 unimarc
 for title in 数据结构 高等数学 符号; do
     key="$(printf '%s' "$title" | iconv -f UTF-8 -t GBK)"
     [ "$("$LOOKUP" "$WORK/cnmarc.txt" title "$key" | tail -1)" -ge 1 ] || fail "cnmarc: no row for $title"
+done
+
+# Synthetic: records as some library systems write them, with a field
+# without subfields, the marks around a title's part to skip in sorting (C1
+# controls in UTF-8, ESC H and ESC I in MARC-8) and a stray escape.
+# iso2709 LEADER 'TAG TEXT'...: one ISO 2709 record, TEXT with Perl's escapes.
+iso2709() {
+    perl -e 'binmode STDOUT; my ($leader, @fields) = @ARGV; my ($dir, $data) = ("", "");
+        for (@fields) {
+            my ($tag, $text) = /^(...) (.*)$/s;
+            $text = eval(qq("$text")) . "\x1e";
+            $dir .= sprintf "%s%04d%05d", $tag, length $text, length $data;
+            $data .= $text;
+        }
+        my $base = 24 + length($dir) + 1;
+        substr($leader, 0, 5) = sprintf "%05d", $base + length($data) + 1;
+        substr($leader, 12, 5) = sprintf "%05d", $base;
+        print $leader, $dir, "\x1e", $data, "\x1d";' "$@"
+}
+{
+    iso2709 '00000nam a2200000 a 4500' '020   \x1fa051512317X\x1fcUSD 7.50' \
+        '245 14\x1fa\xc2\x98The \xc2\x9cdivine comedy /' '650  0Italian poetry' '952   \x1fbMAIN'
+    iso2709 '00000nam  2200000 a 4500' '020   \x1fa0-7645-2043-X' '245 13\x1fa\x1bHLa \x1bIcasa\x1b nel bosco'
+    iso2709 '00000ny   2200000   4500' '852   \x1fbMAIN'
+} >"$WORK/odd.mrc"
+check odd "$WORK/odd.mrc" usmarc
+for said in 'offset 0: field 650 has no subfields; the rest of the record is read' \
+            'field 245 has a stray escape, left out; the rest of the record is read' \
+            'skipped a holdings record' '2 read in part, each named above'; do
+    grep -qF "$said" "$WORK/odd.log" || fail "odd: not said: $said"
+done
+for title in "The divine comedy" "La casa nel bosco"; do
+    [ "$("$LOOKUP" "$WORK/odd.txt" title "$title" | tail -1)" -ge 1 ] || fail "odd: no row for $title"
 done
 
 [ "$failures" -eq 0 ] && echo "all samples passed" || echo "$failures failures"

@@ -19,9 +19,12 @@ namespace marc {
 // UNIMARC (whose leader has no such flag).
 enum class Encoding { Auto, Utf8, Marc8, Gbk, Latin1 };
 
+// What is left out: a record or bytes between records, or, when
+// `recordRead`, a part of a record that is read all the same.
 struct Skip {
     std::string where;  // "offset N" or "line N"
     std::string why;
+    bool recordRead = false;
 };
 
 class Reader {
