@@ -50,10 +50,11 @@ std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            out.append(utf8.substr(i, ascii - i));
+            i = ascii;
             continue;
         }
         std::size_t length = 0;

@@ -38,18 +38,17 @@ std::vector<std::string> Utf8Arguments(int, char**)
 
 void Print(std::FILE* stream, std::string_view utf8)
 {
-    std::fflush(stream);
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
     const std::wstring wide = Wide(utf8);
     DWORD mode = 0, written = 0;
     if (::GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
         ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     const UINT codePage = ::GetConsoleOutputCP();
     const std::string bytes = codePage == 0 ? std::string(utf8) : Bytes(wide, codePage);
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
 }
 
 bool ErrorsOnTerminal()

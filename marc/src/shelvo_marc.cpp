@@ -245,6 +245,9 @@ int main(int argc, char** argv)
 {
     try {
         const std::vector<std::string> args = marc::Utf8Arguments(argc, argv);
+        // A file may be named for every record skipped: write them in blocks
+        // unless someone watches.
+        if (!marc::ErrorsOnTerminal()) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
         const std::string command = args.size() > 1 ? args[1] : "";
         if (command == "--help" || command == "-h" || command == "help") {
             marc::Print(stdout, kUsage);
