@@ -1,6 +1,6 @@
 // Holdings made by shelvo-marc from a library system's MARC records, opened
 // in the window and searched with real keys by number and by title.
-#include <cstdlib>
+#include <QProcess>
 
 #include "holdings_fixture.h"
 
@@ -10,9 +10,17 @@ TEST_F(MarcHoldingsTest, ConvertedRecordsAreFoundByNumberAndTitle)
 {
     const std::string source = "/usr/share/doc/libmarc-perl/examples/microlif.001";
     if (!std::filesystem::exists(source)) GTEST_SKIP() << "Debian's libmarc-perl examples are not installed";
+    // The tool and the records in the test's folder, whose path every
+    // system's programs can take.
+    const std::string tool = dir.File(std::filesystem::path(SHELVO_MARC_TOOL).filename().string());
+    std::filesystem::copy_file(SHELVO_MARC_TOOL, dir.path() / std::filesystem::path(tool).filename());
+    std::filesystem::copy_file(source, dir.path() / "microlif.001");
     const std::string holdings = dir.File("microlif.txt");
-    const std::string command = std::string(SHELVO_MARC_TOOL) + " holdings '" + source + "' -o '" + holdings + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    QProcess process;
+    process.start(QString::fromStdString(tool), {"holdings", QString::fromStdString(dir.File("microlif.001")), "-o",
+                                                 QString::fromStdString(holdings)});
+    ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 
     Open();
     dialogs.ChooseFile(QString::fromStdString(holdings));
