@@ -20,6 +20,7 @@
 #include "marc/holdings.h"
 #include "marc/orders.h"
 #include "marc/reader.h"
+#include "marc/record.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ char Code(const Arguments& args, const std::string& name, char fallback)
     if (value.size() != 1 || !std::isalnum(static_cast<unsigned char>(value[0])))
         throw UsageError(name + " takes one letter or digit");
     return static_cast<char>(std::tolower(static_cast<unsigned char>(value[0])));
+}
+
+// A fund or currency as an order field holds it: short UTF-8 text without
+// control characters (the record's own marks among them).
+std::string Label(const Arguments& args, const std::string& name)
+{
+    const std::string value = args.Get(name, "");
+    const bool clean = std::none_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
+    if (value.size() > 100 || !clean || !marc::IsUtf8(value))
+        throw UsageError(name + " takes a short text without control characters");
+    return value;
 }
 
 // Runs `f`; a failure is told with the file it concerns.
@@ -228,8 +240,8 @@ int Orders(const Arguments& args)
         if (codes.find(codes[i], i + 1) != std::string::npos)
             throw UsageError("price, quantity, fund and currency need four different subfield codes");
     }
-    options.fund = args.Get("--fund", "");
-    options.currency = args.Get("--currency", "");
+    options.fund = Label(args, "--fund");
+    options.currency = Label(args, "--currency");
     if (!bookdata::FileExists(store)) throw std::runtime_error(store + ": no selection store there");
     const std::size_t written = About(store + " -> " + output, [&] {
         return marc::WriteOrders(store, output,

@@ -312,6 +312,56 @@ TEST(Reader, FindsMarcRecordsInsideOtherXml)
     EXPECT_TRUE(fromOai.skips.empty());
 }
 
+// XML as library systems write it: in code page 936, in UTF-16, with a
+// leader set on lines of its own; and XML that only pretends to be records.
+TEST(Reader, ReadsXmlInEveryFormItComes)
+{
+    const auto collection = [](const std::string& declaration, const std::string& leader, const std::string& title) {
+        return declaration + "<collection xmlns=\"http://www.loc.gov/MARC21/slim\"><record><leader>" + leader +
+               "</leader><datafield tag=\"245\" ind1=\"1\" ind2=\"0\"><subfield code=\"a\">" + title +
+               "</subfield></datafield></record></collection>\n";
+    };
+    const std::string leader = "00000nam a2200000 a 4500";
+    // "<c>" in UTF-16, little-endian with its byte order mark.
+    std::string utf16 = "\xff\xfe";
+    for (const char c : collection("", leader, "Wide")) utf16 += std::string{c, '\0'};
+    struct Case {
+        const char* name;
+        std::string xml;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"code page 936", collection("<?xml version=\"1.0\" encoding=\"GBK\"?>", leader, "\xca\xfd\xbe\xdd \x80"), "数据 €"},
+        {"GB2312 declared", collection("<?xml version=\"1.0\" encoding=\"gb2312\"?>", leader, "\xca\xfd"), "数"},
+        {"leader on a line of its own", collection("", "\n    " + leader + "\n  ", "Indented"), "Indented"},
+        {"leader without its last blank", collection("", "00000nam0 2200000   450", "Short"), "Short"},
+        {"UTF-16", utf16, "Wide"},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const ReadResult result = ReadFile(dir.File("in.xml", c.xml));
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        EXPECT_EQ(result.records[0].First("245", 'a'), c.title) << c.name;
+        EXPECT_EQ(result.records[0].leader.size(), 24u) << c.name;
+        EXPECT_TRUE(result.skips.empty()) << c.name;
+    }
+
+    // Entities that grow a thousand million times are refused at once, and
+    // libxml2's reason is named.
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE c [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e) {
+        laughs += std::string("<!ENTITY ") + e + " \"";
+        for (int i = 0; i < 10; ++i) laughs += std::string("&") + char(e - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]>\n" + collection("", leader, "&j;");
+    const ReadResult refused = ReadFile(dir.File("laughs.xml", laughs));
+    EXPECT_TRUE(refused.records.empty());
+    ASSERT_FALSE(refused.skips.empty());
+    EXPECT_NE(refused.skips.back().why.find("no well-formed XML (Detected an entity reference loop)"), std::string::npos)
+        << refused.skips.back().why;
+}
+
 TEST(HoldingsFields, NumbersTextsAndPrices)
 {
     struct Case { const char* in; const char* out; };

@@ -48,6 +48,12 @@ FUND=BOOKS check koha mrc 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=BOOKS check koha-xml xml 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=ADULT check evergreen mrc 970 p q f --fund ADULT --currency USD
 
+# A fund that an order field cannot hold is refused, and nothing written.
+for fund in "$(printf 'A\037B')" "$(printf 'F%.0s' $(seq 101))"; do
+    marc_tool orders "$WORK/sel_book.dat" --fund "$fund" -o "$WORK/refused.mrc" 2>/dev/null && fail "--fund ${fund:0:10}... taken"
+done
+[ -e "$WORK/refused.mrc" ] && fail "a refused order file was written"
+
 # Nothing is written over the store, an input or a device, and a failure
 # leaves the file as it was.
 cp "$WORK/sel_book.dat" "$WORK/store.copy"
