@@ -1,7 +1,7 @@
 # The portable Windows zip: cpack in the build folder writes
 # Shelvo-<version>-win64.zip, whose one folder holds the programs with every
 # library they load, Qt's plugins and Chinese texts, the sample holdings
-# file and the licences.
+# file, the README and the licences.
 
 # The licences, as Debian states them.
 set(SHELVO_LICENCES
@@ -35,7 +35,7 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 install(FILES "${SHELVO_QT_TRANSLATIONS}" DESTINATION translations)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/holdings_sample.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/holdings_sample.txt ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 
 # The libraries are installed as built; strip them as cpack strips the
 # programs.

@@ -25,4 +25,8 @@ bool ErrorsOnTerminal();
 // Takes back a progress line written with "\r".
 void ClearProgressLine();
 
+// The end of the usage text: where the store is found on this system, and
+// where the options are told.
+extern const char* const kUsageTail;
+
 }  // namespace marc

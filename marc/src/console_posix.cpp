@@ -4,6 +4,9 @@
 
 namespace marc {
 
+const char* const kUsageTail =
+    "(beside the program, or in ~/.local/share/Shelvo). The options and their defaults: man shelvo-marc.\n";
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void Print(std::FILE* stream, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }

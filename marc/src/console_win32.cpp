@@ -6,6 +6,9 @@
 
 namespace marc {
 
+const char* const kUsageTail =
+    "(beside shelvo-marc.exe, or in %LOCALAPPDATA%\\Shelvo). The options: README.md beside it.\n";
+
 namespace {
 
 std::wstring Wide(std::string_view utf8)

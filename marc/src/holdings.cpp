@@ -75,20 +75,6 @@ constexpr Composition kCompositions[] = {
     {0x00fc, 0x0301, 0x01d8}, {0x00fc, 0x0304, 0x01d6}, {0x00fc, 0x030c, 0x01da},
 };
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
 // The UTF-8 text with the letter-and-mark pairs above joined; all other
 // bytes as they were.
 std::string Composed(std::string utf8)

@@ -29,8 +29,7 @@ constexpr char kUsage[] =
     "                            [--items TAG] IN... -o HOLDINGS.txt\n"
     "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
     "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n"
-    "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n"
-    "(beside the program, or in ~/.local/share/Shelvo). The options and their defaults: man shelvo-marc.\n";
+    "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -211,7 +210,7 @@ int Holdings(const Arguments& args)
     std::string summary = "records read: " + std::to_string(records) + ", lines written: " + std::to_string(lines);
     if (skipped > 0) summary += "; " + std::to_string(skipped) + " skipped, each named above";
     if (readInPart > 0) summary += "; " + std::to_string(readInPart) + " read in part, each named above";
-    if (replaced > 0) summary += ", characters code page 936 cannot hold (written as ?): " + std::to_string(replaced);
+    if (replaced > 0) summary += "; characters code page 936 cannot hold (written as ?): " + std::to_string(replaced);
     marc::Print(stderr, summary + "\n");
     return 0;
 }
@@ -262,7 +261,7 @@ int main(int argc, char** argv)
         if (!marc::ErrorsOnTerminal()) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
         const std::string command = args.size() > 1 ? args[1] : "";
         if (command == "--help" || command == "-h" || command == "help") {
-            marc::Print(stdout, kUsage);
+            marc::Print(stdout, std::string(kUsage) + marc::kUsageTail);
             return 0;
         }
         if (command == "holdings")
@@ -273,7 +272,7 @@ int main(int argc, char** argv)
         throw UsageError(command.empty() ? "" : "unknown command " + command);
     } catch (const UsageError& e) {
         if (*e.what()) marc::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");
-        marc::Print(stderr, kUsage);
+        marc::Print(stderr, std::string(kUsage) + marc::kUsageTail);
         return 2;
     } catch (const std::exception& e) {
         marc::Print(stderr, "shelvo-marc: " + bookdata::ErrorBoxText(e.what()) + "\n");
