@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bookdata/isbn.h"
+#include "bookdata/text.h"
 #include "marc/codepage.h"
 
 namespace marc {
@@ -199,7 +200,7 @@ std::string SeparatorSafe(std::string gbk)
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < gbk.size();) {
         const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        const std::size_t n = c >= 0x81 && c <= 0xfe && i + 1 < gbk.size() ? 2 : 1;
+        const std::size_t n = bookdata::IsLeadByte(c) && i + 1 < gbk.size() ? 2 : 1;
         const bool afterCaret = !characters.empty() && characters.back().back() == '^';
         if (!(n == 1 && c == '^' && afterCaret)) characters.push_back(std::string_view(gbk).substr(i, n));
         i += n;
@@ -257,10 +258,11 @@ std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptio
          {Title(record, layout, layout.title), Title(record, layout, layout.subtitle), author,
           FromFirstOf(record, layout.publicationTags, layout.publisher),
           FromFirstOf(record, layout.publicationTags, layout.date), std::string_view(price)}) {
-        rest += "^^";
+        rest += bookdata::kSeparator;
         rest += LineField(text, replaced);
     }
-    rest += "^^" + std::to_string(Stock(record, layout, options.itemTag));
+    rest += bookdata::kSeparator;
+    rest += std::to_string(Stock(record, layout, options.itemTag));
 
     std::vector<std::string> numbers;
     for (const std::string& value : record.All(layout.numberTag, 'a')) {
