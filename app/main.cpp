@@ -4,12 +4,13 @@
 #include <QScreen>
 
 #include "frmShelvo.h"
+#include "shelvo_version.h"
 #include "platform/translations.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationVersion("8.2013.9.14");
+    QApplication::setApplicationVersion(SHELVO_VERSION);
     QApplication::setWindowIcon(QIcon(":/shelvo/icon48.png"));
     platform::LoadQtTranslations();
     TShelvoMain window;

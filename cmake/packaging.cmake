@@ -12,9 +12,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/app/copyrigh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/shelvo)
 
 # Man pages, compressed as Debian keeps them.
-set(MAN_PAGES ${PROJECT_SOURCE_DIR}/app/Shelvo.1)
+configure_file(${PROJECT_SOURCE_DIR}/app/Shelvo.1.in ${CMAKE_BINARY_DIR}/man-pages/Shelvo.1 @ONLY)
+set(MAN_PAGES ${CMAKE_BINARY_DIR}/man-pages/Shelvo.1)
 if(SHELVO_MARC)
-  list(APPEND MAN_PAGES ${PROJECT_SOURCE_DIR}/marc/shelvo-marc.1)
+  configure_file(${PROJECT_SOURCE_DIR}/marc/shelvo-marc.1.in ${CMAKE_BINARY_DIR}/man-pages/shelvo-marc.1 @ONLY)
+  list(APPEND MAN_PAGES ${CMAKE_BINARY_DIR}/man-pages/shelvo-marc.1)
 endif()
 set(COMPRESSED_MAN_PAGES)
 foreach(page ${MAN_PAGES})
