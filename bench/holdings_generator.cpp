@@ -104,19 +104,12 @@ bookdata::HoldingsRecord HoldingsGenerator::Next()
     return record;
 }
 
-std::string HoldingsLine(const bookdata::HoldingsRecord& record)
-{
-    const std::string sep = "^^";
-    return record.BookNumber + sep + record.Title + sep + record.Subtitle + sep + record.Author + sep +
-           record.Publisher + sep + record.PublicationDate + sep + record.UnitPrice + sep + record.Stock;
-}
-
 void WriteHoldingsFile(const std::string& path, std::size_t records, std::uint64_t seed)
 {
     bookdata::TextWriter file(path);
     file.WriteLine(bookdata::HoldingsHeaderLine);
     HoldingsGenerator generator(seed);
-    for (std::size_t i = 0; i < records; ++i) file.WriteLine(HoldingsLine(generator.Next()));
+    for (std::size_t i = 0; i < records; ++i) file.WriteLine(bookdata::HoldingsLine(generator.Next()));
     file.Close();
 }
 

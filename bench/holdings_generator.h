@@ -40,9 +40,6 @@ private:
     std::string lastBookNumber_;
 };
 
-// The record as one line of the file: its fields joined by "^^".
-std::string HoldingsLine(const bookdata::HoldingsRecord& record);
-
 // The header line and `records` generated records, each line ended by CR LF.
 void WriteHoldingsFile(const std::string& path, std::size_t records, std::uint64_t seed);
 

@@ -117,8 +117,10 @@ private:
     void CreateControls();
     void InstallKeyPreview();
     void EnterPressed(Qt::KeyboardModifiers modifiers);
-    // The keyboard stops in their order; which can take the focus is decided
-    // when moving.
+    // Every control the keyboard may stop at, in the order Tab visits them.
+    std::vector<QWidget*> KeyboardStops() const;
+    // The stops Tab visits now; which can take the focus is decided when
+    // moving.
     std::vector<QWidget*> TabCycle() const;
     bool MoveFocus(bool forward);
     void ConnectHandlers();

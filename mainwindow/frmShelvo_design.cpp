@@ -204,9 +204,5 @@ void TShelvoMain::CreateControls()
     for (QWidget* w : std::initializer_list<QWidget*>{palWait, palBottom, palSel, grpInput, palMess1, palMess2,
                                                       palImg, Image1, beLine})
         w->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* w : std::initializer_list<QWidget*>{btSelect, edBookId, btBookId, edName, btName, btExit, lstDetail,
-                                                      lstOk, edISBN, edBookName, edPublish, edPrice, edNum, btEditOk,
-                                                      btEditExit, btViewAll, btFile, rbCSV, rbHTML, btAdd, btMod,
-                                                      btDel})
-        w->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* w : KeyboardStops()) w->setFocusPolicy(Qt::StrongFocus);
 }

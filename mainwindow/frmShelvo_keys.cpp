@@ -101,11 +101,19 @@ void TShelvoMain::edBookIdKeyPress() { btBookIdClick(); }
 
 void TShelvoMain::edNameKeyPress() { btNameClick(); }
 
+std::vector<QWidget*> TShelvoMain::KeyboardStops() const
+{
+    return {btSelect, edBookId, btBookId, edName, btName, btExit, lstDetail, lstOk, edISBN, edBookName, edPublish,
+            edPrice, edNum, btEditOk, btEditExit, btViewAll, btFile, rbCSV, rbHTML, btAdd, btMod, btDel};
+}
+
+// Of the two format buttons only the chosen one is a stop, as in a radio
+// group.
 std::vector<QWidget*> TShelvoMain::TabCycle() const
 {
-    QRadioButton* format = rbCSV->isChecked() ? rbCSV : rbHTML;
-    return {btSelect, edBookId, btBookId, edName, btName, btExit, lstDetail, lstOk, edISBN, edBookName, edPublish,
-            edPrice, edNum, btEditOk, btEditExit, btViewAll, btFile, format, btAdd, btMod, btDel};
+    std::vector<QWidget*> cycle = KeyboardStops();
+    std::erase(cycle, rbCSV->isChecked() ? static_cast<QWidget*>(rbHTML) : static_cast<QWidget*>(rbCSV));
+    return cycle;
 }
 
 bool TShelvoMain::MoveFocus(bool forward)

@@ -209,4 +209,15 @@ std::size_t LookupHoldings(const std::string& path, HoldingsSearch search, std::
     return matcher.found();
 }
 
+std::string HoldingsLine(const HoldingsRecord& record)
+{
+    std::string line = record.BookNumber;
+    for (const std::string* field : {&record.Title, &record.Subtitle, &record.Author, &record.Publisher,
+                                     &record.PublicationDate, &record.UnitPrice, &record.Stock}) {
+        line += kSeparator;
+        line += *field;
+    }
+    return line;
+}
+
 }  // namespace bookdata

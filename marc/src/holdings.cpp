@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bookdata/holdings.h"
 #include "bookdata/isbn.h"
 #include "bookdata/text.h"
 #include "marc/codepage.h"
@@ -253,16 +254,14 @@ std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptio
     std::string price = PriceIn(record.First(layout.numberTag, layout.price));
     if (price.empty() && *layout.priceTag) price = PriceIn(record.First(layout.priceTag, layout.priceCode));
 
-    std::string rest;
-    for (const std::string_view text :
-         {Title(record, layout, layout.title), Title(record, layout, layout.subtitle), author,
-          FromFirstOf(record, layout.publicationTags, layout.publisher),
-          FromFirstOf(record, layout.publicationTags, layout.date), std::string_view(price)}) {
-        rest += bookdata::kSeparator;
-        rest += LineField(text, replaced);
-    }
-    rest += bookdata::kSeparator;
-    rest += std::to_string(Stock(record, layout, options.itemTag));
+    bookdata::HoldingsRecord line;
+    line.Title = LineField(Title(record, layout, layout.title), replaced);
+    line.Subtitle = LineField(Title(record, layout, layout.subtitle), replaced);
+    line.Author = LineField(author, replaced);
+    line.Publisher = LineField(FromFirstOf(record, layout.publicationTags, layout.publisher), replaced);
+    line.PublicationDate = LineField(FromFirstOf(record, layout.publicationTags, layout.date), replaced);
+    line.UnitPrice = LineField(price, replaced);
+    line.Stock = std::to_string(Stock(record, layout, options.itemTag));
 
     std::vector<std::string> numbers;
     for (const std::string& value : record.All(layout.numberTag, 'a')) {
@@ -272,7 +271,10 @@ std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptio
     }
     if (numbers.empty()) numbers.emplace_back();
     std::vector<std::string> lines;
-    for (const std::string& number : numbers) lines.push_back(number + rest);
+    for (const std::string& number : numbers) {
+        line.BookNumber = number;
+        lines.push_back(bookdata::HoldingsLine(line));
+    }
     return lines;
 }
 

@@ -26,6 +26,10 @@ struct HoldingsRecord {
     std::string Stock;
 };
 
+// The record's line, its eight fields joined by the separator, without the
+// line end.
+std::string HoldingsLine(const HoldingsRecord& record);
+
 // The nine cells of a row of the holdings grid: running number, book number,
 // title, publisher, author, stock (PadCount), unit price (PadPrice),
 // publication date, subtitle.
