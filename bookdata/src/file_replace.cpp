@@ -8,25 +8,31 @@ namespace bookdata {
 
 std::string ReplacementPath(const std::string& target) { return LinkTarget(target) + ".new"; }
 
-namespace {
-
-// Writes the replacement of `to` through `write`, syncs it and commits it;
-// a failure on the way removes it.
-template <typename Write>
-void Replace(const std::string& to, Write write)
+void WriteByReplacement(const std::string& to, const std::function<void(const std::string& replacement)>& write)
 {
     RequireRegularOrMissing(LinkTarget(to));
     const std::string replacement = ReplacementPath(to);
     try {
-        OutFile out(replacement, NewFile{});
-        write(out);
-        out.Sync();
-        out.Close();
+        write(replacement);
     } catch (...) {
         RemoveFileQuietly(replacement);
         throw;
     }
     CommitReplacement(replacement, to);
+}
+
+namespace {
+
+// Writes the replacement of `to` as an OutFile through `write`.
+template <typename Write>
+void Replace(const std::string& to, Write write)
+{
+    WriteByReplacement(to, [&write](const std::string& replacement) {
+        OutFile out(replacement, NewFile{});
+        write(out);
+        out.Sync();
+        out.Close();
+    });
 }
 
 }  // namespace

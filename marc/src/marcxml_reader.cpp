@@ -123,14 +123,14 @@ class MarcXmlReader : public Reader::Impl {
 public:
     MarcXmlReader(std::unique_ptr<bookdata::InFile> file, std::string head, std::function<void(const Skip&)> onSkip)
         : file_(std::move(file)), head_(std::move(head)), onSkip_(std::move(onSkip)),
-          reader_(xmlReaderForIO(&MarcXmlReader::ReadSome, nullptr, this, nullptr, nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_COMPACT))
+          owned_(xmlReaderForIO(&MarcXmlReader::ReadSome, nullptr, this, nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_COMPACT)),
+          reader_(owned_.get())
     {
         if (!reader_) throw ReadError("cannot read the file as XML");
         xmlTextReaderSetErrorHandler(reader_, &MarcXmlReader::OnError, this);
         Step(xmlTextReaderRead(reader_));
     }
-    ~MarcXmlReader() override { xmlFreeTextReader(reader_); }
 
     bool Next(Record& record, std::string& where) override
     {
@@ -212,6 +212,10 @@ private:
     std::function<void(const Skip&)> onSkip_;
     std::exception_ptr failure_;
     std::string error_;
+    struct FreeReader {
+        void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+    };
+    std::unique_ptr<xmlTextReader, FreeReader> owned_;
     xmlTextReaderPtr reader_;
     int status_ = 0;
 };

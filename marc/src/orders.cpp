@@ -92,9 +92,8 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
     bookdata::RequireRegularOrMissing(bookdata::LinkTarget(outPath));
     if (bookdata::SameFile(storePath, outPath) || bookdata::SameFile(storePath, bookdata::ReplacementPath(outPath)))
         throw bookdata::IoError(32);
-    const std::string replacement = bookdata::ReplacementPath(outPath);
     std::size_t written = 0;
-    try {
+    bookdata::WriteByReplacement(outPath, [&](const std::string& replacement) {
         bookdata::OutFile out(replacement, bookdata::NewFile{});
         const auto put = [&out](std::string_view bytes) { out.Write(bytes.data(), bytes.size()); };
         MarcWriter writer(format);
@@ -135,11 +134,7 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
         }
         out.Sync();
         out.Close();
-    } catch (...) {
-        bookdata::RemoveFileQuietly(replacement);
-        throw;
-    }
-    bookdata::CommitReplacement(replacement, outPath);
+    });
     return written;
 }
 

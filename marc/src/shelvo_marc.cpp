@@ -171,42 +171,41 @@ int Holdings(const Arguments& args)
     std::uint64_t records = 0, lines = 0, skipped = 0, readInPart = 0;
     std::size_t replaced = 0;
     Progress progress;
-    const std::string replacement = bookdata::ReplacementPath(output);
-    try {
-        bookdata::TextWriter out = About(output, [&] { return bookdata::TextWriter(replacement, bookdata::NewFile{}); });
-        out.WriteLine(bookdata::HoldingsHeaderLine);
-        for (const std::string& file : args.plain) {
-            const auto report = [&](const marc::Skip& skip) {
-                progress.Clear();
-                marc::Print(stderr,
-                            file + " " + skip.where + (skip.recordRead ? ": " : ": skipped ") + skip.why + "\n");
-                ++(skip.recordRead ? readInPart : skipped);
-            };
-            marc::Reader reader = About(file, [&] { return marc::Reader(file, encoding, report); });
-            marc::Record record;
-            std::string where;
-            while (reader.Next(record, where)) {
-                ++records;
-                progress.Show(file, reader, records);
-                if (const std::string why = marc::NotABook(record); !why.empty()) {
-                    report({where, why});
-                    continue;
-                }
-                for (const std::string& line : marc::HoldingsLines(record, options, &replaced)) {
-                    out.WriteLine(line);
-                    ++lines;
+    // A failure of the output is told with its name, one of an input with
+    // the input's.
+    About(output, [&] {
+        bookdata::WriteByReplacement(output, [&](const std::string& replacement) {
+            bookdata::TextWriter out(replacement, bookdata::NewFile{});
+            out.WriteLine(bookdata::HoldingsHeaderLine);
+            for (const std::string& file : args.plain) {
+                const auto report = [&](const marc::Skip& skip) {
+                    progress.Clear();
+                    marc::Print(stderr,
+                                file + " " + skip.where + (skip.recordRead ? ": " : ": skipped ") + skip.why + "\n");
+                    ++(skip.recordRead ? readInPart : skipped);
+                };
+                marc::Reader reader = About(file, [&] { return marc::Reader(file, encoding, report); });
+                marc::Record record;
+                std::string where;
+                while (About(file, [&] { return reader.Next(record, where); })) {
+                    ++records;
+                    progress.Show(file, reader, records);
+                    if (const std::string why = marc::NotABook(record); !why.empty()) {
+                        report({where, why});
+                        continue;
+                    }
+                    for (const std::string& line : marc::HoldingsLines(record, options, &replaced)) {
+                        out.WriteLine(line);
+                        ++lines;
+                    }
                 }
             }
-        }
-        progress.Clear();
-        // A holdings file without a book would say "not held" for every one.
-        if (lines == 0) throw std::runtime_error("no book record found; " + output + " is not written");
-        About(output, [&] { out.SyncAndClose(); });
-    } catch (...) {
-        bookdata::RemoveFileQuietly(replacement);
-        throw;
-    }
-    About(output, [&] { bookdata::CommitReplacement(replacement, output); });
+            progress.Clear();
+            // A holdings file without a book would say "not held" for every one.
+            if (lines == 0) throw std::runtime_error("no book record found; " + output + " is not written");
+            out.SyncAndClose();
+        });
+    });
     std::string summary = "records read: " + std::to_string(records) + ", lines written: " + std::to_string(lines);
     if (skipped > 0) summary += "; " + std::to_string(skipped) + " skipped, each named above";
     if (readInPart > 0) summary += "; " + std::to_string(readInPart) + " read in part, each named above";

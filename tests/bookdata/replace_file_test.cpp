@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
@@ -56,4 +57,29 @@ TEST(ReplaceFileAtomically, FailuresLeaveTheTargetAndNoReplacement)
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), 3);
     }
+}
+
+// Any writer's own file, made at the replacement's path: committed when the
+// writer returns, gone with the target untouched when it throws.
+TEST(WriteByReplacement, CommitsWhatTheWriterMadeOrNothing)
+{
+    TempDir dir;
+    WriteBytes(dir.File("to"), "old");
+    const auto writeHalfThenFail = [](const std::string& replacement) {
+        OutFile out(replacement, NewFile{});
+        out.Write("half", 4);
+        throw std::runtime_error("the writer's own failure");
+    };
+    EXPECT_THROW(WriteByReplacement(dir.File("to"), writeHalfThenFail), std::runtime_error);
+    EXPECT_EQ(ReadBytes(dir.File("to")), "old");
+    EXPECT_FALSE(std::filesystem::exists(ReplacementPath(dir.File("to"))));
+
+    WriteByReplacement(dir.File("to"), [](const std::string& replacement) {
+        OutFile out(replacement, NewFile{});
+        out.Write("new", 3);
+        out.Sync();
+        out.Close();
+    });
+    EXPECT_EQ(ReadBytes(dir.File("to")), "new");
+    EXPECT_FALSE(std::filesystem::exists(ReplacementPath(dir.File("to"))));
 }

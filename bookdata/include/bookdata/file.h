@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ std::string ReplacementPath(const std::string& target);
 // replacement is removed and IoError is raised; so it is when `target`
 // finally names anything but a regular file (5).
 void CommitReplacement(const std::string& replacement, const std::string& target);
+
+// Writes the file `to` by replacement: `write` makes the file at the path it
+// is given (opened as a NewFile), writes it, syncs and closes it; then it is
+// committed over `to`. When `write` or the commit fails, the replacement is
+// removed, `to` is as it was, and the failure goes on to the caller. Raises
+// IoError 5, writing nothing, when `to` finally names no regular file.
+void WriteByReplacement(const std::string& to, const std::function<void(const std::string& replacement)>& write);
 
 // Replaces `to` by a copy of `from` without ever leaving a partly written
 // `to`: copies into ReplacementPath(to), syncs it and commits it. Raises
