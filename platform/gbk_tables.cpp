@@ -43,15 +43,7 @@ std::string ToGbk(const QString& text)
             ++i;
             continue;
         }
-        const std::uint16_t code = bookdata::Cp936Code(c);
-        if (code == 0) {
-            bytes += '?';
-        } else if (code > 0xff) {
-            bytes += static_cast<char>(code >> 8);
-            bytes += static_cast<char>(code & 0xff);
-        } else {
-            bytes += static_cast<char>(code);
-        }
+        bookdata::AppendCp936(bytes, c);
     }
     return bytes;
 }

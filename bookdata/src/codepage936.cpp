@@ -51,4 +51,16 @@ char16_t Cp936SingleByte(unsigned char byte)
 
 std::uint16_t Cp936Code(char16_t c) { return TheTables().codes[c]; }
 
+bool AppendCp936(std::string& out, char16_t c)
+{
+    const std::uint16_t code = c < 0x80 ? c : Cp936Code(c);
+    if (code == 0 && c != 0) {
+        out += '?';
+        return false;
+    }
+    if (code > 0xff) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xff);
+    return true;
+}
+
 }  // namespace bookdata

@@ -60,16 +60,9 @@ std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
         std::size_t length = 0;
         const char32_t character = NextUtf8(utf8, i, length);
         i += length;
-        const std::uint16_t code = character > 0 && character < 0x10000 ? bookdata::Cp936Code(static_cast<char16_t>(character)) : 0;
-        if (code == 0) {
-            out += '?';
-            if (replaced) ++*replaced;
-        } else if (code > 0xff) {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xff);
-        } else {
-            out += static_cast<char>(code);
-        }
+        // A bad character or one beyond the basic plane is "?" as well.
+        const char16_t c = character > 0 && character < 0x10000 ? static_cast<char16_t>(character) : u'\xfffe';
+        if (!bookdata::AppendCp936(out, c) && replaced) ++*replaced;
     }
     return out;
 }

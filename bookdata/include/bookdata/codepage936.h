@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace bookdata {
 
@@ -18,5 +19,8 @@ char16_t Cp936SingleByte(unsigned char byte);
 // The code of `c` in code page 936: below 0x100 one byte, else two with the
 // lead byte high; 0 when code page 936 has no such character.
 std::uint16_t Cp936Code(char16_t c);
+
+// Appends the bytes of `c` in code page 936; "?" and false when it has none.
+bool AppendCp936(std::string& out, char16_t c);
 
 }  // namespace bookdata
