@@ -36,6 +36,14 @@ bool IsFolder(const std::string& path)
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// A constructor that fails closes what it opened.
+[[noreturn]] void CloseAndThrow(std::intptr_t& handle, const IoError& failure)
+{
+    ::close(Fd(handle));
+    handle = -1;
+    throw failure;
+}
+
 }  // namespace
 
 // Without O_NONBLOCK, opening a pipe would wait for its writer.
@@ -46,15 +54,13 @@ InFile::InFile(const std::string& path)
         // A socket cannot be opened at all (ENXIO): it is no file either.
         const int err = errno;
         struct stat st {};
-        ThrowIoError(err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? EISDIR : err, path_);
-    }
-    struct stat st {};
-    const int err = ::fstat(Fd(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
-    if (err != 0) {
-        ::close(Fd(handle_));
-        handle_ = -1;
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw IoError(IoCode::AccessDenied, err);
         ThrowIoError(err, path_);
     }
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0) CloseAndThrow(handle_, IoErrorFromSystem(errno, path_));
+    if (!S_ISREG(st.st_mode)) CloseAndThrow(handle_, IoError(IoCode::AccessDenied));
 }
 
 InFile::~InFile()
@@ -93,22 +99,18 @@ OutFile::OutFile(const std::string& path, NewFile) : path_(path), handle_(-1)
 
 OutFile::OutFile(const std::string& path, const std::vector<std::string>& guarded) : path_(path), handle_(-1)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowIoError(EISDIR, path_);
+    RequireRegularOrMissing(path);
     handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (handle_ < 0) ThrowIoError(errno, path_);
-    int err = ::fstat(Fd(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0) CloseAndThrow(handle_, IoErrorFromSystem(errno, path_));
+    if (!S_ISREG(st.st_mode)) CloseAndThrow(handle_, IoError(IoCode::AccessDenied));
     for (const std::string& other : guarded) {
         struct stat ot {};
-        if (err == 0 && ::stat(other.c_str(), &ot) == 0 && ot.st_dev == st.st_dev && ot.st_ino == st.st_ino)
-            err = ETXTBSY;
+        if (::stat(other.c_str(), &ot) == 0 && ot.st_dev == st.st_dev && ot.st_ino == st.st_ino)
+            CloseAndThrow(handle_, IoError(IoCode::InUse));
     }
-    if (err == 0 && ::ftruncate(Fd(handle_), 0) != 0) err = errno;
-    if (err != 0) {
-        ::close(Fd(handle_));
-        handle_ = -1;
-        ThrowIoError(err, path_);
-    }
+    if (::ftruncate(Fd(handle_), 0) != 0) CloseAndThrow(handle_, IoErrorFromSystem(errno, path_));
 }
 
 OutFile::~OutFile()
@@ -153,7 +155,7 @@ void RemoveFileQuietly(const std::string& path) noexcept { ::unlink(path.c_str()
 void RequireRegularOrMissing(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowIoError(EISDIR, path);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw IoError(IoCode::AccessDenied);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -181,7 +183,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
         if (err == ENOLCK || err == EOPNOTSUPP) return;  // a file system without locks
         if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             ::close(Fd(handle_));
-            ThrowIoError(err == EWOULDBLOCK ? ETXTBSY : err, path);
+            ThrowIoError(err, path);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

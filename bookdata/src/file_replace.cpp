@@ -51,6 +51,4 @@ void WriteFileAtomically(const std::string& to, const std::string& bytes)
     Replace(to, [&bytes](OutFile& out) { out.Write(bytes.data(), bytes.size()); });
 }
 
-void ThrowIoError(int err, const std::string& path) { throw IoError(IoCodeFromSystemError(err, path)); }
-
 }  // namespace bookdata

@@ -55,11 +55,12 @@ std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition)
 
 constexpr DWORD kLargestTransfer = 1u << 30;
 
-void CloseAndThrow(std::intptr_t& handle, DWORD err, const std::string& path)
+// A constructor that fails closes what it opened.
+[[noreturn]] void CloseAndThrow(std::intptr_t& handle, const IoError& failure)
 {
     ::CloseHandle(Handle(handle));
     handle = kClosed;
-    ThrowIoError(static_cast<int>(err), path);
+    throw failure;
 }
 
 // A device (NUL, COM1, CON) or a pipe is no file to read or write.
@@ -94,7 +95,7 @@ bool SameId(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATIO
 
 InFile::InFile(const std::string& path) : path_(path), handle_(Open(path, GENERIC_READ, OPEN_EXISTING))
 {
-    if (!IsDiskFile(Handle(handle_))) CloseAndThrow(handle_, ERROR_ACCESS_DENIED, path_);
+    if (!IsDiskFile(Handle(handle_))) CloseAndThrow(handle_, IoError(IoCode::AccessDenied));
 }
 
 InFile::~InFile()
@@ -135,13 +136,13 @@ OutFile::OutFile(const std::string& path, const std::vector<std::string>& guarde
     : path_(path), handle_(Open(path, GENERIC_WRITE, OPEN_ALWAYS))
 {
     const HANDLE h = Handle(handle_);
-    if (!IsDiskFile(h)) CloseAndThrow(handle_, ERROR_ACCESS_DENIED, path_);
+    if (!IsDiskFile(h)) CloseAndThrow(handle_, IoError(IoCode::AccessDenied));
     BY_HANDLE_FILE_INFORMATION mine{}, other{};
-    if (!FileIdOf(h, mine)) CloseAndThrow(handle_, ::GetLastError(), path_);
+    if (!FileIdOf(h, mine)) CloseAndThrow(handle_, IoErrorFromSystem(static_cast<int>(::GetLastError()), path_));
     for (const std::string& name : guarded) {
-        if (FileIdOf(name, other) && SameId(mine, other)) CloseAndThrow(handle_, ERROR_SHARING_VIOLATION, path_);
+        if (FileIdOf(name, other) && SameId(mine, other)) CloseAndThrow(handle_, IoError(IoCode::InUse));
     }
-    if (!::SetEndOfFile(h)) CloseAndThrow(handle_, ::GetLastError(), path_);
+    if (!::SetEndOfFile(h)) CloseAndThrow(handle_, IoErrorFromSystem(static_cast<int>(::GetLastError()), path_));
 }
 
 OutFile::~OutFile()
@@ -199,7 +200,7 @@ void RequireRegularOrMissing(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        ThrowIoError(ERROR_ACCESS_DENIED, path);
+        throw IoError(IoCode::AccessDenied);
 }
 
 bool SameFile(const std::string& a, const std::string& b)

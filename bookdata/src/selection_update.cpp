@@ -10,19 +10,6 @@
 
 namespace bookdata {
 
-namespace {
-
-// True when the text's last character is a lead byte without its second
-// byte: it would take the first byte of the separator after it.
-bool EndsInsideACharacter(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    return i > text.size();
-}
-
-}  // namespace
-
 // Beside the file the store finally names, so that programs reaching it
 // through a link and directly take the same lock.
 std::string StoreLockPath(const std::string& storePath) { return LinkTarget(storePath) + ".lock"; }
@@ -37,7 +24,7 @@ public:
     {
         // Writing a scratch copy that is the store under another name
         // would empty the store.
-        if (SameFile(tmpPath, storePath)) throw IoError(32);
+        if (SameFile(tmpPath, storePath)) throw IoError(IoCode::InUse);
     }
 
 private:
@@ -50,13 +37,6 @@ void CreateSelectionStore(const std::string& storePath)
 {
     FileLock lock(StoreLockPath(storePath), kStoreLockPatience);
     if (!FileExists(storePath)) WriteFileAtomically(storePath, "1\r\n");
-}
-
-bool IsStorableText(std::string_view text)
-{
-    const std::string_view t = TrimView(text);
-    return t.find(kSeparator) == std::string_view::npos && t.find_first_of("\r\n\x1a") == std::string_view::npos &&
-           (t.empty() || t.back() != '^') && !EndsInsideACharacter(t);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "bookdata/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bookdata {
@@ -13,6 +14,63 @@ std::string_view TrimView(std::string_view s)
 }
 
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
+
+namespace {
+
+// The length of the last character of `text`, walked from its start: 2 for a
+// lead byte and the byte after it, else 1; 0 for the empty text, and 1 for a
+// lone lead byte at the end.
+std::size_t LastCharacterSize(std::string_view text)
+{
+    std::size_t i = 0, size = 0;
+    while (i < text.size()) {
+        size = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        i += size;
+    }
+    return size;
+}
+
+bool EndsInsideACharacter(std::string_view text)
+{
+    return !text.empty() && LastCharacterSize(text) == 1 && IsLeadByte(static_cast<unsigned char>(text.back()));
+}
+
+bool IsLineBreakOrEnd(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+
+}  // namespace
+
+bool IsStorableText(std::string_view text)
+{
+    const std::string_view t = TrimView(text);
+    return t.find(kSeparator) == std::string_view::npos &&
+           std::find_if(t.begin(), t.end(), IsLineBreakOrEnd) == t.end() && (t.empty() || t.back() != '^') &&
+           !EndsInsideACharacter(t);
+}
+
+std::string StorableText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        const bool doubledCaret = n == 1 && text[i] == '^' && !out.empty() && out.back() == '^';
+        if (!doubledCaret) out.append(text.substr(i, n));
+        i += n;
+    }
+    std::replace_if(out.begin(), out.end(), IsLineBreakOrEnd, ' ');
+    for (;;) {
+        const std::string_view t = TrimView(out);
+        const std::size_t end = static_cast<std::size_t>(t.data() - out.data()) + t.size();
+        if (EndsInsideACharacter(t)) {
+            out.erase(end - 1, 1);
+        } else if (!t.empty() && t.back() == '^') {
+            const std::size_t size = LastCharacterSize(t);
+            out.replace(end - size, size, size == 2 ? "?" : "");
+        } else {
+            return out;
+        }
+    }
+}
 
 std::size_t BytePos(std::string_view piece, std::string_view text)
 {

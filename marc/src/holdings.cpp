@@ -136,7 +136,7 @@ std::size_t Stock(const Record& record, const Layout& layout, const std::string&
 
 std::string LineField(std::string_view utf8, std::size_t* replaced)
 {
-    return SeparatorSafe(Utf8ToGbk(CleanText(utf8), replaced));
+    return bookdata::StorableText(Utf8ToGbk(CleanText(utf8), replaced));
 }
 
 }  // namespace
@@ -194,29 +194,6 @@ std::string CleanText(std::string_view utf8)
     return text;
 }
 
-std::string SeparatorSafe(std::string gbk)
-{
-    if (gbk.find('^') == std::string::npos) return gbk;
-    // Character by character: a double-byte character may end in "^".
-    std::vector<std::string_view> characters;
-    for (std::size_t i = 0; i < gbk.size();) {
-        const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        const std::size_t n = bookdata::IsLeadByte(c) && i + 1 < gbk.size() ? 2 : 1;
-        const bool afterCaret = !characters.empty() && characters.back().back() == '^';
-        if (!(n == 1 && c == '^' && afterCaret)) characters.push_back(std::string_view(gbk).substr(i, n));
-        i += n;
-    }
-    // A "^" at the end would join the separator after it.
-    std::string tail;
-    while (!characters.empty() && characters.back().back() == '^') {
-        if (characters.back().size() == 2) tail = "?";
-        characters.pop_back();
-        if (!tail.empty()) break;
-    }
-    std::string out;
-    for (const std::string_view c : characters) out += c;
-    return out + tail;
-}
 
 std::string PriceIn(std::string_view text)
 {

@@ -91,7 +91,7 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
 {
     bookdata::RequireRegularOrMissing(bookdata::LinkTarget(outPath));
     if (bookdata::SameFile(storePath, outPath) || bookdata::SameFile(storePath, bookdata::ReplacementPath(outPath)))
-        throw bookdata::IoError(32);
+        throw bookdata::IoError(bookdata::IoCode::InUse);
     std::size_t written = 0;
     bookdata::WriteByReplacement(outPath, [&](const std::string& replacement) {
         bookdata::OutFile out(replacement, bookdata::NewFile{});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "bookdata/text.h"
 
 using namespace bookdata;
@@ -57,4 +59,29 @@ TEST(CompareBytes, UnsignedBytesAndPrefixFirst)
     EXPECT_LT(CompareBytes("7111075850", "7111075850123"), 0);
     EXPECT_GT(CompareBytes("\x80", "\x7f"), 0);  // unsigned, not signed char
     EXPECT_GT(CompareBytes("b", "abc"), 0);
+}
+
+TEST(StorableText, ChangesOnlyWhatWouldBreakARecord)
+{
+    struct Case { std::string in, out; };
+    // 乛 is "\x81^": it ends in the byte "^", and may not stand before a "^"
+    // or at the end.
+    const Case cases[] = {{"a^^b", "a^b"},        {"a^", "a"},          {"\x81^", "?"},        {"\x81^^b", "\x81^b"},
+                          {"^a", "^a"},          {"\xd6\xd0\xb9\xfa^", "\xd6\xd0\xb9\xfa"},  // 中国^
+                          {"\xd6\xd0^^", "\xd6\xd0"}, {"a\r\nb\x1a", "a  b "}, {"x^ ", "x "},   {"^ ^", " "},
+                          {"abc\xb0", "abc"},     {"a^\xb0", "a"},      {"\xb0\n", " "},       {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(StorableText(c.in), c.out) << c.in;
+
+    // Every text comes out storable, and one that was keeps its trimmed text.
+    std::mt19937 random(7);
+    const std::string bytes = "^a \r\n\x1a\x81\xd6\xd0";
+    for (int n = 0; n < 20000; ++n) {
+        std::string text(random() % 8, ' ');
+        for (char& c : text) c = bytes[random() % bytes.size()];
+        const std::string storable = StorableText(text);
+        EXPECT_TRUE(IsStorableText(storable)) << text;
+        if (IsStorableText(text)) {
+            EXPECT_EQ(Trim(storable), Trim(text)) << text;
+        }
+    }
 }

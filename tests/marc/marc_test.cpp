@@ -378,11 +378,6 @@ TEST(HoldingsFields, NumbersTextsAndPrices)
     const Case prices[] = {{"$7.50", "7.50"}, {"CNY25.00", "25.00"}, {"25.00\xe5\x85\x83", "25.00"}, {"12.", "12"},
                            {"free", ""},     {"1,250.00", "1250.00"}, {"$.50", "0.50"}, {"3, 4", "3"}};
     for (const Case& c : prices) EXPECT_EQ(PriceIn(c.in), c.out) << c.in;
-    // 乛 ends in the byte "^": it may not stand before a "^" or at the end.
-    const Case safe[] = {{"a^^b", "a^b"},   {"a^", "a"},   {"\x81^", "?"},         {"\x81^^b", "\x81^b"},
-                         {"^a", "^a"},      {"\xd6\xd0\xb9\xfa^", "\xd6\xd0\xb9\xfa"},  // 中国^
-                         {"\xd6\xd0^^", "\xd6\xd0"}};
-    for (const Case& c : safe) EXPECT_EQ(SeparatorSafe(c.in), c.out) << c.in;
 }
 
 TEST(HoldingsFields, LinesOfMarc21AndUnimarcRecords)

@@ -147,15 +147,4 @@ void CreateFoldersQuietly(const std::string& path) noexcept;
 // "\", "/" and the drive's ":" on Windows.
 extern const char* const kPathSeparators;
 
-// The error number the error box shows for the system's error `err` (errno,
-// or the Windows error code) met while working on `path`. The numbers are
-// Windows': a missing file is 2, a missing folder on the way 3, too many open
-// files 4, refused access 5, a file another program holds 32, a full disk 112;
-// a fault without a number of its own here gets the number Windows gives the
-// same fault, never one that means something else.
-int IoCodeFromSystemError(int err, const std::string& path);
-
-// Raises the IoError for the system's error `err` met on `path`.
-[[noreturn]] void ThrowIoError(int err, const std::string& path);
-
 }  // namespace bookdata

@@ -14,13 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace bookdata {
+#include "bookdata/text.h"
 
-// False for a book number, title or publisher whose trimmed text would
-// break its record: it holds "^^", CR, LF or Ctrl-Z (which ends a text
-// file), or ends with "^" or with a lone lead byte (either would join the
-// separator after it one byte early).
-bool IsStorableText(std::string_view text);
+namespace bookdata {
 
 inline constexpr std::chrono::milliseconds kStoreLockPatience{5000};
 

@@ -12,6 +12,17 @@ inline constexpr std::string_view kSeparator = "^^";
 
 inline bool IsLeadByte(unsigned char c) { return c >= 129 && c <= 254; }
 
+// False for a field whose trimmed text would break its record: it holds
+// "^^", CR, LF or Ctrl-Z (which ends a text file), or ends with "^" or with a
+// lone lead byte (either would join the separator after it one byte early).
+bool IsStorableText(std::string_view text);
+
+// The field made storable with the least change: CR, LF and Ctrl-Z become
+// blanks, a "^" right after a "^" goes, and so does a "^" or a lone lead
+// byte ending the trimmed text; a double-byte character ending it in "^"
+// becomes "?". IsStorableText holds for the result.
+std::string StorableText(std::string_view text);
+
 // Removes every byte of code 0 to 32 from both ends.
 std::string Trim(std::string_view s);
 std::string_view TrimView(std::string_view s);

@@ -40,10 +40,6 @@ std::string BookNumberIn(std::string_view value);
 // the blanks and ISBD punctuation (" /", " :", ",", ...) at either end go.
 std::string CleanText(std::string_view utf8);
 
-// The text in code page 936 made safe between separators: no "^^", no "^"
-// at the end (also as the second byte of a double-byte character).
-std::string SeparatorSafe(std::string gbk);
-
 // The first number in a price text ("$7.50", "CNY25.00", "25.00元").
 std::string PriceIn(std::string_view text);
 
