@@ -6,6 +6,8 @@
 #include "bookdata/appstate.h"
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
+#include "bookdata/holdings.h"
+#include "bookdata/selection.h"
 #include "bookdata/text.h"
 #include "platform/guard.h"
 
@@ -50,6 +52,22 @@ void SetHeight(QWidget* w, int height) { w->resize(w->width(), std::max(height, 
 void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
 void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
 
+// A grid column: its heading (code page 936) and its width.
+struct GridColumn {
+    int column;
+    const char* heading;
+    int width;
+};
+
+template <std::size_t N>
+void SetColumns(platform::StringGrid* grid, const GridColumn (&columns)[N])
+{
+    for (const GridColumn& c : columns) {
+        grid->SetCells(c.column, 0, c.heading);
+        grid->SetColWidth(c.column, c.width);
+    }
+}
+
 }  // namespace
 
 void TShelvoMain::RefreshSize()
@@ -69,34 +87,32 @@ void TShelvoMain::RefreshSize()
     SetTop(grpInput, palSel->y() - 128);
     SetLeft(grpInput, palSel->x() - 136);
 
-    static const char* const detailHeadings[] = {
-        "\xd0\xf2\xba\xc5",                                          // 序号
-        "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5",                        // "  标准书号"
-        "            \xcc\xe2\xc3\xfb",                              // "            题名"
-        "    \xb3\xf6\xb0\xe6\xc9\xe7",                              // "    出版社"
-        "    \xd7\xf7\xd5\xdf",                                      // "    作者"
-        "\xbf\xe2\xb4\xe6",                                          // 库存
-        " \xb5\xa5\xbc\xdb",                                         // " 单价"
-        "\xb3\xf6\xb0\xe6\xc8\xd5\xc6\xda",                          // 出版日期
-        "    \xb8\xb1\xcc\xe2\xc3\xfb",                              // "    副题名"
-    };
-    for (int c = 0; c < 9; ++c) lstDetail->SetCells(c, 0, detailHeadings[c]);
+    namespace HoldingsColumn = bookdata::HoldingsColumn;
     const int q = (lstDetail->width() - 259) / 5;
-    const int detailWidths[] = {32, 81, 2 * q, q, q, 26, 32, 56, q};
-    for (int c = 0; c < 9; ++c) lstDetail->SetColWidth(c, detailWidths[c]);
-
-    static const char* const okHeadings[] = {
-        " ID",
-        "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5",  // "  标准书号"
-        "            \xcc\xe2\xc3\xfb",        // "            题名"
-        "    \xb3\xf6\xb0\xe6\xc9\xe7",        // "    出版社"
-        " \xb5\xa5\xbc\xdb",                   // " 单价"
-        " \xb2\xe1\xca\xfd",                   // " 册数"
+    const GridColumn detailColumns[] = {
+        {HoldingsColumn::RunningNumber, "\xd0\xf2\xba\xc5", 32},                          // 序号
+        {HoldingsColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", 81},        // "  标准书号"
+        {HoldingsColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * q},                   // "            题名"
+        {HoldingsColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", q},                  // "    出版社"
+        {HoldingsColumn::Author, "    \xd7\xf7\xd5\xdf", q},                             // "    作者"
+        {HoldingsColumn::Stock, "\xbf\xe2\xb4\xe6", 26},                                 // 库存
+        {HoldingsColumn::UnitPrice, " \xb5\xa5\xbc\xdb", 32},                            // " 单价"
+        {HoldingsColumn::PublicationDate, "\xb3\xf6\xb0\xe6\xc8\xd5\xc6\xda", 56},     // 出版日期
+        {HoldingsColumn::Subtitle, "    \xb8\xb1\xcc\xe2\xc3\xfb", q},                   // "    副题名"
     };
-    for (int c = 0; c < 6; ++c) lstOk->SetCells(c, 0, okHeadings[c]);
+    SetColumns(lstDetail, detailColumns);
+
+    namespace SelectionColumn = bookdata::SelectionColumn;
     const int r = (lstOk->width() - 209) / 3;
-    const int okWidths[] = {32, 81, 2 * r, r, 32, 32};
-    for (int c = 0; c < 6; ++c) lstOk->SetColWidth(c, okWidths[c]);
+    const GridColumn okColumns[] = {
+        {SelectionColumn::Number, " ID", 32},
+        {SelectionColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", 81},  // "  标准书号"
+        {SelectionColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * r},          // "            题名"
+        {SelectionColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", r},         // "    出版社"
+        {SelectionColumn::UnitPrice, " \xb5\xa5\xbc\xdb", 32},                    // " 单价"
+        {SelectionColumn::Copies, " \xb2\xe1\xca\xfd", 32},                       // " 册数"
+    };
+    SetColumns(lstOk, okColumns);
 }
 
 void TShelvoMain::btExitClick() { close(); }

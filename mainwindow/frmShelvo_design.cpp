@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "bookdata/holdings.h"
+#include "bookdata/selection.h"
 #include "frmShelvo.h"
 
 namespace {
@@ -126,7 +128,7 @@ void TShelvoMain::CreateControls()
     lbSum = Place(new platform::Label("总共0种，0册，0.00元", this, true), "lbSum", 400, 208, 120, 12);
     lbSum->setFont(SongFont(12));
     SetTextColour(lbSum, Qt::blue);
-    lstOk = MakeGrid(this, "lstOk", 6, platform::StringGrid::Selects::Cells, 0, 224, 521, 241);
+    lstOk = MakeGrid(this, "lstOk", bookdata::SelectionColumn::Count, platform::StringGrid::Selects::Cells, 0, 224, 521, 241);
     edBookId = MakeEdit(this, "edBookId", "", 104, 8, 121, 23, 15);
     edBookId->setEnabled(false);
     btBookId = MakeButton(this, "btBookId", "查询(F2)", 224, 8, 57, 23);
@@ -136,7 +138,7 @@ void TShelvoMain::CreateControls()
     btName = MakeButton(this, "btName", "查询(F4)", 504, 8, 57, 23);
     btName->setEnabled(false);
     btExit = MakeButton(this, "btExit", "关闭(F6)", 680, 8, 57, 23);
-    lstDetail = MakeGrid(this, "lstDetail", 9, platform::StringGrid::Selects::Rows, 0, 40, 745, 161);
+    lstDetail = MakeGrid(this, "lstDetail", bookdata::HoldingsColumn::Count, platform::StringGrid::Selects::Rows, 0, 40, 745, 161);
     btSelect = MakeButton(this, "btSelect", "选择数据文件(F5)", 568, 8, 105, 23);
     palWait = MakeNotice(this, "palWait", "正在查询，请等待...", 208, 96, 289, 41, 15);
 

@@ -7,7 +7,9 @@
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
+#include "bookdata/holdings.h"
 #include "bookdata/isbn.h"
+#include "bookdata/selection.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/text.h"
 #include "frmShelvo.h"
@@ -15,6 +17,8 @@
 #include "platform/dialogs.h"
 
 using bookdata::appState;
+namespace HoldingsColumn = bookdata::HoldingsColumn;
+namespace SelectionColumn = bookdata::SelectionColumn;
 using bookdata::Trim;
 
 void TShelvoMain::btAddClick()
@@ -25,10 +29,10 @@ void TShelvoMain::btAddClick()
         for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
     } else {
         const int row = lstDetail->Row();
-        edISBN->SetText(Trim(lstDetail->Cells(1, row)));
-        edBookName->SetText(Trim(lstDetail->Cells(2, row)));
-        edPublish->SetText(Trim(lstDetail->Cells(3, row)));
-        edPrice->SetText(Trim(lstDetail->Cells(6, row)));
+        edISBN->SetText(Trim(lstDetail->Cells(HoldingsColumn::BookNumber, row)));
+        edBookName->SetText(Trim(lstDetail->Cells(HoldingsColumn::Title, row)));
+        edPublish->SetText(Trim(lstDetail->Cells(HoldingsColumn::Publisher, row)));
+        edPrice->SetText(Trim(lstDetail->Cells(HoldingsColumn::UnitPrice, row)));
     }
     // One copy until a purchase has been confirmed.
     edNum->SetText(bookdata::IntToStr(appState.LastNum >= 1 ? appState.LastNum : 1));
@@ -47,11 +51,11 @@ void TShelvoMain::btModClick()
     appState.EditIsAdd = false;
     platform::SetFocus(edNum);
     const int row = lstOk->Row();
-    edISBN->SetText(Trim(lstOk->Cells(1, row)));
-    edBookName->SetText(Trim(lstOk->Cells(2, row)));
-    edPublish->SetText(Trim(lstOk->Cells(3, row)));
-    edPrice->SetText(Trim(lstOk->Cells(4, row)));
-    edNum->SetText(Trim(lstOk->Cells(5, row)));
+    edISBN->SetText(Trim(lstOk->Cells(SelectionColumn::BookNumber, row)));
+    edBookName->SetText(Trim(lstOk->Cells(SelectionColumn::Title, row)));
+    edPublish->SetText(Trim(lstOk->Cells(SelectionColumn::Publisher, row)));
+    edPrice->SetText(Trim(lstOk->Cells(SelectionColumn::UnitPrice, row)));
+    edNum->SetText(Trim(lstOk->Cells(SelectionColumn::Copies, row)));
     edNum->selectAll();  // the new count replaces the one shown
 }
 
@@ -115,7 +119,7 @@ void TShelvoMain::btEditOkClick()
 
     const int row = lstOk->Row();
     const std::optional<std::int32_t> replace =
-        appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(0, row)));
+        appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, row)));
     const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
                                                              *price, *copies, replace);
@@ -123,12 +127,12 @@ void TShelvoMain::btEditOkClick()
         ShowPurchase(number);
         platform::Dialogs().Notice(messages::kAdded);
     } else {
-        lstOk->SetCells(0, row, bookdata::IntToStr(number));
-        lstOk->SetCells(1, row, Trim(edISBN->Text()));
-        lstOk->SetCells(2, row, Trim(edBookName->Text()));
-        lstOk->SetCells(3, row, Trim(edPublish->Text()));
-        lstOk->SetCells(4, row, bookdata::PadPrice(bookdata::FormatFixed2(*price)));
-        lstOk->SetCells(5, row, bookdata::PadCount(bookdata::IntToStr(*copies)));
+        lstOk->SetCells(SelectionColumn::Number, row, bookdata::IntToStr(number));
+        lstOk->SetCells(SelectionColumn::BookNumber, row, Trim(edISBN->Text()));
+        lstOk->SetCells(SelectionColumn::Title, row, Trim(edBookName->Text()));
+        lstOk->SetCells(SelectionColumn::Publisher, row, Trim(edPublish->Text()));
+        lstOk->SetCells(SelectionColumn::UnitPrice, row, bookdata::PadPrice(bookdata::FormatFixed2(*price)));
+        lstOk->SetCells(SelectionColumn::Copies, row, bookdata::PadCount(bookdata::IntToStr(*copies)));
         platform::Dialogs().Notice(messages::kModified);
     }
     GetSum();
@@ -143,7 +147,7 @@ namespace {
 int RowOfPurchase(const platform::StringGrid* grid, const std::string& number)
 {
     for (int r = 1; r < grid->RowCount(); ++r)
-        if (grid->Cells(0, r) == number) return r;
+        if (grid->Cells(SelectionColumn::Number, r) == number) return r;
     return 0;
 }
 
@@ -180,7 +184,7 @@ void TShelvoMain::edISBNExit()
 void TShelvoMain::btDelClick()
 {
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
-    const std::int32_t number = bookdata::StrToInt(lstOk->Cells(0, lstOk->Row()));
+    const std::int32_t number = bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, lstOk->Row()));
     bookdata::DeleteSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile, number);
     RefreshSel_ByMode();
     GetSum();

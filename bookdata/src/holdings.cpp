@@ -40,32 +40,34 @@ public:
     void Examine(std::string_view line)
     {
         if (line.size() < 10) return;
-        std::array<std::string_view, 8> fields{};
-        std::size_t separators = 0;
+        std::array<std::string_view, HoldingsField::Count> fields{};
+        int separators = 0;
         std::string_view rest = line;
-        for (; separators < 7; ++separators) {
+        for (; separators < HoldingsField::Count - 1; ++separators) {
             const std::size_t at = rest.find(kSeparator);
             if (at == std::string_view::npos) break;
             fields[separators] = rest.substr(0, at);
             rest.remove_prefix(at + kSeparator.size());
         }
         if (separators == 0) return;
-        fields[separators] = separators == 7 ? rest.substr(0, rest.find(kSeparator)) : rest;
+        fields[separators] = separators == HoldingsField::Count - 1 ? rest.substr(0, rest.find(kSeparator)) : rest;
 
-        const bool matches = search_ == HoldingsSearch::ByBookNumber ? fields[0] == key_
-                                                                     : separators >= 2 && BytePos(key_, fields[1]) != 0;
+        const bool matches = search_ == HoldingsSearch::ByBookNumber
+                                 ? fields[HoldingsField::BookNumber] == key_
+                                 : separators > HoldingsField::Title && BytePos(key_, fields[HoldingsField::Title]) != 0;
         if (!matches) return;
 
         ++found_;
-        const HoldingsRow row = {IntToStr(static_cast<std::int64_t>(found_)),
-                                 std::string(fields[0]),
-                                 std::string(fields[1]),
-                                 std::string(fields[4]),
-                                 std::string(fields[3]),
-                                 PadCount(fields[7]),
-                                 PadPrice(fields[6]),
-                                 std::string(fields[5]),
-                                 std::string(fields[2])};
+        HoldingsRow row;
+        row[HoldingsColumn::RunningNumber] = IntToStr(static_cast<std::int64_t>(found_));
+        row[HoldingsColumn::BookNumber] = fields[HoldingsField::BookNumber];
+        row[HoldingsColumn::Title] = fields[HoldingsField::Title];
+        row[HoldingsColumn::Publisher] = fields[HoldingsField::Publisher];
+        row[HoldingsColumn::Author] = fields[HoldingsField::Author];
+        row[HoldingsColumn::Stock] = PadCount(fields[HoldingsField::Stock]);
+        row[HoldingsColumn::UnitPrice] = PadPrice(fields[HoldingsField::UnitPrice]);
+        row[HoldingsColumn::PublicationDate] = fields[HoldingsField::PublicationDate];
+        row[HoldingsColumn::Subtitle] = fields[HoldingsField::Subtitle];
         onRow_(row);
     }
 

@@ -107,22 +107,22 @@ std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::
         }
 
         SelectionRow row;
-        row[0] = IntToStr(number);
-        row[1] = filter == SelectionFilter::Name ? std::string(*isbn) : Trim(*isbn);
-        row[2] = std::string(*title);
+        row[SelectionColumn::Number] = IntToStr(number);
+        row[SelectionColumn::BookNumber] = filter == SelectionFilter::Name ? std::string(*isbn) : Trim(*isbn);
+        row[SelectionColumn::Title] = std::string(*title);
         // A short record, lacking its fourth or fifth separator, keeps the
         // fields it has, the text after its last separator included, and
         // leaves the rest empty.
         if (const auto publisher = NextField(rest)) {
-            row[3] = std::string(*publisher);
+            row[SelectionColumn::Publisher] = std::string(*publisher);
             if (const auto price = NextField(rest)) {
-                row[4] = PadPrice(*price);
-                row[5] = PadCount(rest);
+                row[SelectionColumn::UnitPrice] = PadPrice(*price);
+                row[SelectionColumn::Copies] = PadCount(rest);
             } else {
-                row[4] = PadPrice(rest);
+                row[SelectionColumn::UnitPrice] = PadPrice(rest);
             }
         } else {
-            row[3] = std::string(rest);
+            row[SelectionColumn::Publisher] = std::string(rest);
         }
         onRow(row);
         ++listed;

@@ -30,10 +30,17 @@ struct HoldingsRecord {
 // line end.
 std::string HoldingsLine(const HoldingsRecord& record);
 
-// The nine cells of a row of the holdings grid: running number, book number,
-// title, publisher, author, stock (PadCount), unit price (PadPrice),
-// publication date, subtitle.
-using HoldingsRow = std::array<std::string, 9>;
+// The fields of a record line, in the order the line holds them.
+namespace HoldingsField {
+enum : int { BookNumber, Title, Subtitle, Author, Publisher, PublicationDate, UnitPrice, Stock, Count };
+}
+
+// The cells of a row of the holdings grid, in the grid's order. Stock is
+// padded by PadCount, the unit price by PadPrice.
+namespace HoldingsColumn {
+enum : int { RunningNumber, BookNumber, Title, Publisher, Author, Stock, UnitPrice, PublicationDate, Subtitle, Count };
+}
+using HoldingsRow = std::array<std::string, HoldingsColumn::Count>;
 
 enum class HoldingsSearch { ByBookNumber, ByTitlePart };
 

@@ -17,9 +17,13 @@ struct SelectionTotals {
     double Amount = 0;
 };
 
-// The six cells of a row of the selection grid: number, book number, title,
-// publisher, unit price, copies.
-using SelectionRow = std::array<std::string, 6>;
+// The cells of a row of the selection grid, which are the fields of a store
+// record in its order. The unit price is padded by PadPrice, the copies by
+// PadCount.
+namespace SelectionColumn {
+enum : int { Number, BookNumber, Title, Publisher, UnitPrice, Copies, Count };
+}
+using SelectionRow = std::array<std::string, SelectionColumn::Count>;
 
 enum class SelectionFilter { Isbn, Name, All };
 
