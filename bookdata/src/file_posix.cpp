@@ -14,6 +14,7 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
+#include "file_system.h"
 
 namespace bookdata {
 
@@ -223,15 +224,8 @@ void SyncFolder(const std::string& folder)
 
 }  // namespace
 
-void CommitReplacement(const std::string& replacement, const std::string& target)
+void detail::MoveOver(const std::string& replacement, const std::string& file)
 {
-    const std::string file = LinkTarget(target);
-    try {
-        RequireRegularOrMissing(file);
-    } catch (...) {
-        ::unlink(replacement.c_str());
-        throw;
-    }
     if (::rename(replacement.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(replacement.c_str());

@@ -3,10 +3,23 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
+#include "file_system.h"
 
 namespace bookdata {
 
 std::string ReplacementPath(const std::string& target) { return LinkTarget(target) + ".new"; }
+
+void CommitReplacement(const std::string& replacement, const std::string& target)
+{
+    const std::string file = LinkTarget(target);
+    try {
+        RequireRegularOrMissing(file);
+    } catch (...) {
+        RemoveFileQuietly(replacement);
+        throw;
+    }
+    detail::MoveOver(replacement, file);
+}
 
 void WriteByReplacement(const std::string& to, const std::function<void(const std::string& replacement)>& write)
 {

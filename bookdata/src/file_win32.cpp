@@ -11,6 +11,7 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
+#include "file_system.h"
 
 namespace bookdata {
 
@@ -284,15 +285,8 @@ DWORD ReplaceError(DWORD err, const std::wstring& target)
 }  // namespace
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
-void CommitReplacement(const std::string& replacement, const std::string& target)
+void detail::MoveOver(const std::string& replacement, const std::string& file)
 {
-    const std::string file = LinkTarget(target);
-    try {
-        RequireRegularOrMissing(file);
-    } catch (...) {
-        RemoveFileQuietly(replacement);
-        throw;
-    }
     const std::wstring wideTarget = Wide(file);
     if (!::MoveFileExW(Wide(replacement).c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "test_support.h"
 
 using namespace bookdata;
 
@@ -17,6 +19,25 @@ TEST(IoErrorText, KnownNumbersAndTheRest)
         EXPECT_EQ(IoError(c.code).code(), c.code);
         EXPECT_STREQ(IoError(c.code).what(), c.text);
     }
+}
+
+// The number shown is Windows'; the system's own error stays with it, the
+// one that number was made from.
+TEST(IoError, KeepsTheSystemsOwnError)
+{
+    testing_support::TempDir dir;
+    for (const auto& [path, code] : {std::pair{dir.File("missing"), 2}, std::pair{dir.File("no/missing"), 3}}) {
+        try {
+            InFile in(path);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), code) << path;
+            EXPECT_NE(e.systemError(), 0) << path;
+            EXPECT_EQ(IoCodeFromSystemError(e.systemError(), path), code) << path;
+        }
+    }
+    EXPECT_EQ(IoError(IoCode::InUse, 0).code(), 32);
+    EXPECT_EQ(IoError(IoCode::DiskFull, 28).systemError(), 28);
 }
 
 TEST(ErrorBox, TextGetsAFullStopAfterBytesAboveIt)

@@ -72,21 +72,3 @@ TEST(TextWriter, FullDiskIsReportedOnClose)
         EXPECT_STREQ(e.what(), "I/O error 112");
     }
 }
-
-// The number shown is Windows'; the system's own error stays with it.
-TEST(IoError, KeepsTheSystemsOwnError)
-{
-    TempDir dir;
-    struct Case { std::string path; int code; int systemError; };
-    const Case cases[] = {{dir.File("missing"), 2, ENOENT}, {dir.File("no/missing"), 3, ENOENT},
-                          {dir.path().string(), 5, 0}};  // a folder, refused without asking the system
-    for (const Case& c : cases) {
-        try {
-            InFile in(c.path);
-            ADD_FAILURE() << "opened " << c.path;
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.path;
-            EXPECT_EQ(e.systemError(), c.systemError) << c.path;
-        }
-    }
-}

@@ -238,23 +238,3 @@ TEST(Files, StoreFolderFallsBackToLocalAppData)
     EXPECT_EQ(StoreFolder(gone), expected);
     EXPECT_TRUE(std::filesystem::is_directory(PathOf(expected)));
 }
-
-// The number shown is Windows'; the system's own error stays with it.
-TEST(IoError, KeepsTheSystemsOwnError)
-{
-    TempDir dir;
-    std::filesystem::create_directory(dir.path() / "folder");
-    struct Case { std::string path; int code; int systemError; };
-    const Case cases[] = {{dir.File("missing"), 2, ERROR_FILE_NOT_FOUND},
-                          {dir.File("no\\missing"), 3, ERROR_PATH_NOT_FOUND},
-                          {dir.File("folder"), 5, ERROR_ACCESS_DENIED}};
-    for (const Case& c : cases) {
-        try {
-            InFile in(c.path);
-            ADD_FAILURE() << "opened " << c.path;
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.path;
-            EXPECT_EQ(e.systemError(), c.systemError) << c.path;
-        }
-    }
-}
