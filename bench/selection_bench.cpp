@@ -39,8 +39,9 @@ void WriteStore(const std::string& path)
     std::int64_t number = 0;
     for (const auto& book : books) {
         ++number;
-        store.WriteLine(bookdata::IntToStr(number) + "^^" + book.BookNumber + "^^" + book.Title + "^^" +
-                        book.Publisher + "^^" + book.UnitPrice + "^^" + bookdata::IntToStr(1 + number % 5));
+        store.WriteLine(bookdata::SelectionLine(static_cast<std::int32_t>(number), book.BookNumber, book.Title,
+                                                book.Publisher, static_cast<double>(bookdata::StrToFloat(book.UnitPrice)),
+                                                static_cast<std::int32_t>(1 + number % 5)));
     }
     store.Close();
 }

@@ -16,6 +16,21 @@ std::string TotalsText(const SelectionTotals& totals)
            "\xb2\xe1\xa3\xac" + FormatFixed2(totals.Amount) + "\xd4\xaa";
 }
 
+std::string SelectionLine(std::int32_t number, std::string_view isbn, std::string_view title,
+                          std::string_view publisher, double price, std::int32_t copies)
+{
+    std::string line = IntToStr(number);
+    for (std::string_view field : {isbn, title, publisher}) {
+        line += kSeparator;
+        line += field;
+    }
+    line += kSeparator;
+    line += FormatFixed2(price);
+    line += kSeparator;
+    line += IntToStr(copies);
+    return line;
+}
+
 std::string PadPrice(std::string_view price)
 {
     return price.size() == 4 ? " " + std::string(price) : std::string(price);

@@ -5,6 +5,7 @@
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
+#include "bookdata/selection.h"
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
 
@@ -68,21 +69,6 @@ std::string_view BookNumberField(std::string_view line)
     return line.substr(start, second - start);
 }
 
-std::string RecordLine(std::int32_t number, std::string_view isbn, std::string_view title, std::string_view publisher,
-                       double price, std::int32_t copies)
-{
-    std::string line = IntToStr(number);
-    for (std::string_view field : {isbn, title, publisher}) {
-        line += kSeparator;
-        line += field;
-    }
-    line += kSeparator;
-    line += FormatFixed2(price);
-    line += kSeparator;
-    line += IntToStr(copies);
-    return line;
-}
-
 }  // namespace
 
 std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
@@ -108,7 +94,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
         // Past the largest number the counter line no longer converts, so
         // further saves fail instead of handing out negative numbers.
         scratch.WriteLine(IntToStr(std::int64_t{counter} + 1));
-        const std::string entry = RecordLine(counter, trimmedIsbn, trimmedTitle, trimmedPublisher, price, copies);
+        const std::string entry = SelectionLine(counter, trimmedIsbn, trimmedTitle, trimmedPublisher, price, copies);
         bool inserted = false;
         while (!store.Eof()) {
             const std::string line = store.ReadLine();

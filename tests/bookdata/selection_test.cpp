@@ -217,3 +217,15 @@ TEST_F(ListSelectionTest, MissingStoreIsAnIoError)
 {
     EXPECT_THROW(List(dir.File("none.dat"), SelectionFilter::All, ""), IoError);
 }
+
+// A record line as every writer of the store makes it, read back by the listing.
+TEST(SelectionLine, ReadsBackAsItsRow)
+{
+    EXPECT_EQ(SelectionLine(7, "9787111111111", kGailun, "Pub", 12.5, 3), "7^^9787111111111^^" + kGailun + "^^Pub^^12.50^^3");
+    TempDir dir;
+    const std::string path = dir.File("sel_book.dat");
+    WriteBytes(path, "8\r\n" + SelectionLine(7, "9787111111111", kGailun, "Pub", 9.5, 3) + "\r\n");
+    const Listing all = List(path, SelectionFilter::All, "");
+    ASSERT_EQ(all.count, 1u);
+    EXPECT_EQ(all.rows[0], (SelectionRow{"7", "9787111111111", kGailun, "Pub", " 9.50", "  3"}));
+}

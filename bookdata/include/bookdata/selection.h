@@ -34,6 +34,11 @@ extern const std::string EmptyTotalsText;
 // "总共" Kinds "种，" Copies "册，" Amount "元".
 std::string TotalsText(const SelectionTotals& totals);
 
+// A record's line, without the line end: the fields as given, the price
+// with two decimals.
+std::string SelectionLine(std::int32_t number, std::string_view isbn, std::string_view title,
+                          std::string_view publisher, double price, std::int32_t copies);
+
 // A 4-byte price text gets one blank in front.
 std::string PadPrice(std::string_view price);
 // A 2-byte count gets one blank in front, a 1-byte count two.
