@@ -210,6 +210,17 @@ bool SameFile(const std::string& a, const std::string& b)
     return FileIdOf(a, ia) && FileIdOf(b, ib) && SameId(ia, ib);
 }
 
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FileIdOf(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    // FILETIME counts 100-nanosecond steps.
+    const std::uint64_t ticks = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow), static_cast<std::int64_t>(ticks * 100)};
+}
+
 // Opened without sharing: every other opening fails with the sharing error
 // until this handle is closed, also when the program dies.
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience) : handle_(kClosed)

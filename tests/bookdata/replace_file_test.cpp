@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 using namespace bookdata;
+using testing_support::PathOf;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -82,4 +83,35 @@ TEST(WriteByReplacement, CommitsWhatTheWriterMadeOrNothing)
     });
     EXPECT_EQ(ReadBytes(dir.File("to")), "new");
     EXPECT_FALSE(std::filesystem::exists(ReplacementPath(dir.File("to"))));
+}
+
+// A file changed in place, replaced, truncated or removed gets another stamp.
+TEST(StampOf, TellsEveryChangeOfTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("\xe9\xa6\x86\xe8\x97\x8f.txt");  // 馆藏.txt
+    WriteBytes(path, "abcdef");
+    const auto first = StampOf(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 6u);
+    EXPECT_EQ(StampOf(path), first);
+
+    const auto time = std::filesystem::last_write_time(PathOf(path));
+    WriteBytes(path, "ABCDEF");  // the same size, written in the same clock tick maybe
+    std::filesystem::last_write_time(PathOf(path), time + std::chrono::microseconds(1));
+    const auto changed = StampOf(path);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed->file, first->file);
+
+    WriteBytes(dir.File("new"), "abcdef");
+    ReplaceFileAtomically(dir.File("new"), path);
+    EXPECT_NE(StampOf(path), changed);
+    const auto replaced = StampOf(path);
+    std::filesystem::resize_file(PathOf(path), 3);
+    EXPECT_NE(StampOf(path), replaced);
+
+    std::filesystem::remove(PathOf(path));
+    EXPECT_FALSE(StampOf(path));
+    EXPECT_FALSE(StampOf(testing_support::Utf8Of(dir.path())));
 }

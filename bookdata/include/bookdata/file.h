@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,22 @@ void RequireRegularOrMissing(const std::string& path);
 
 // True when both paths name one existing file, whatever links lead to it.
 bool SameFile(const std::string& a, const std::string& b);
+
+// What tells one state of a file from another: its identity (device and
+// file number), size and modification time (to the nanosecond where the
+// system keeps it). Equal stamps: the file has not been changed, replaced
+// or truncated in between, as far as the system can tell.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file `path` finally names; nothing when it cannot be
+// examined (missing, a folder, no access).
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // An exclusive lock between programs on the file `path` (created when
 // missing, never removed: removing it would let two programs hold two
