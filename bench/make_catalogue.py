@@ -1,8 +1,14 @@
-# make_catalogue.py OUT.xlsx [ROWS]: a vendor's catalogue of ROWS books
-# (200,000 by default) in 14 columns with Chinese texts, written by openpyxl
-# in write-only mode, as the catalogue benchmark reads it.
+# make_catalogue.py OUT.xlsx [ROWS] [--shared]: a vendor's catalogue of ROWS
+# books (200,000 by default) in 14 columns with Chinese texts, written by
+# openpyxl in write-only mode, as the catalogue benchmark reads it. openpyxl
+# writes every text inline with each Chinese character as a character
+# reference; --shared rewrites the sheet as Excel saves one: texts in the
+# shared strings table, in UTF-8.
+import html
 import random
+import re
 import sys
+import zipfile
 
 import openpyxl
 
@@ -25,9 +31,42 @@ def isbn(rng):
         number[:3], number[3], number[4:7], number[7:12], number[12])
 
 
+def share_strings(path):
+    with zipfile.ZipFile(path) as z:
+        parts = {name: z.read(name) for name in z.namelist()}
+    strings, index = [], {}
+
+    def shared(match):
+        text = html.unescape(match.group(2))
+        if text not in index:
+            index[text] = len(strings)
+            strings.append(text)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (match.group(1), index[text])
+
+    sheet = parts["xl/worksheets/sheet1.xml"].decode("ascii")
+    parts["xl/worksheets/sheet1.xml"] = re.sub(r'<c r="([A-Z]+[0-9]+)" t="inlineStr"><is><t>([^<]*)</t></is></c>',
+                                               shared, sheet).encode("utf-8")
+    parts["xl/sharedStrings.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<sst xmlns="http://schemas.openxmlformats'
+                                     '.org/spreadsheetml/2006/main" uniqueCount="%d">' % len(strings) + "".join(
+                                         "<si><t>%s</t></si>" % html.escape(t, quote=False) for t in strings)
+                                     + "</sst>").encode("utf-8")
+    rels = parts["xl/_rels/workbook.xml.rels"].decode("utf-8")
+    parts["xl/_rels/workbook.xml.rels"] = rels.replace("</Relationships>", (
+        '<Relationship Id="rIdShared" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'sharedStrings" Target="sharedStrings.xml"/></Relationships>')).encode("utf-8")
+    types = parts["[Content_Types].xml"].decode("utf-8")
+    parts["[Content_Types].xml"] = types.replace("</Types>", (
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'spreadsheetml.sharedStrings+xml"/></Types>')).encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def main():
-    out = sys.argv[1]
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
+    args = [a for a in sys.argv[1:] if a != "--shared"]
+    out = args[0]
+    rows = int(args[1]) if len(args) > 1 else 200000
     rng = random.Random(1)
     wb = openpyxl.Workbook(write_only=True)
     ws = wb.create_sheet("征订目录")
@@ -45,6 +84,8 @@ def main():
                    round(rng.uniform(9, 199), 1) if rng.random() < 0.5 else "CNY%.2f" % rng.uniform(9, 199),
                    rng.choice(CLASSES), rng.randint(80, 900), rng.choice(FORMATS), None])
     wb.save(out)
+    if "--shared" in sys.argv:
+        share_strings(out)
 
 
 if __name__ == "__main__":

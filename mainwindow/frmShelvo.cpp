@@ -206,6 +206,7 @@ void TShelvoMain::ConnectHandlers()
     on(btDel, &TShelvoMain::btDelClick);
     on(btFile, &TShelvoMain::btFileClick);
     on(btViewAll, &TShelvoMain::btViewAllClick);
+    on(btCatalogue, &TShelvoMain::btCatalogueClick);
     connect(edISBN, &platform::EditBox::exited, this, [this] { platform::Guarded([this] { edISBNExit(); }); });
     btSelect->setFocus();
 }

@@ -8,11 +8,15 @@
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
+#include "catalogue/catalogue.h"
 #include "platform/controls.h"
 #include "platform/file_dialogs.h"
 #include "platform/string_grid.h"
@@ -58,6 +62,7 @@ public:
     void FormKeyPress(QWidget* focused);
     void edBookIdKeyPress();
     void edNameKeyPress();
+    void btCatalogueClick();
 
     // Controls on the window.
     platform::Label* Label1;
@@ -79,6 +84,9 @@ public:
     QGroupBox* grpInput;
     platform::Panel* palMess1;
     platform::Panel* palMess2;
+    platform::Panel* palLoading;
+    // What the vendor's catalogue has for the book searched by number.
+    platform::Label* lbOffer;
     // On palSel.
     QRadioButton* rbHTML;
     QRadioButton* rbCSV;
@@ -88,6 +96,7 @@ public:
     QPushButton* btAdd;
     platform::Panel* palImg;
     QPushButton* btViewAll;
+    QPushButton* btCatalogue;
     QLabel* Image1;
     // On grpInput.
     platform::Label* Label3;
@@ -105,6 +114,7 @@ public:
     // Not on the screen.
     platform::OpenDialog dlgOpen;
     platform::SaveDialog dlgSave;
+    platform::OpenDialog dlgCatalogue;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -136,6 +146,28 @@ private:
     // out the purchase numbered `number`, and makes the purchase's row current.
     void ShowPurchase(std::int32_t number);
     void ClearSearchBoxAfterEntry();
+
+    // The vendor's catalogue, loaded under the waiting notice; nothing when
+    // `path` is no catalogue (the buyer has been told why).
+    std::unique_ptr<catalogue::Catalogue> LoadCatalogue(const std::string& path);
+    // True when a catalogue is loaded, read again first when its file has
+    // changed on disk since.
+    bool CatalogueCurrent();
+    // After a search by book number: the catalogue's record for `number`,
+    // and for a book the library does not hold, the books it holds under
+    // the same title.
+    void ShowOffer(const std::string& number, bool held);
+    void HideOffer();
+    // F9 after a search by book number that the catalogue answered.
+    void FillEntryFromOffer(bool held);
+    void ShowFilesInStatusLine();
+
+    struct Offer {
+        std::string bookNumber, title, publisher, priceText;
+    };
+    std::unique_ptr<catalogue::Catalogue> catalogue_;
+    std::optional<bookdata::FileStamp> catalogueStamp_;
+    std::optional<Offer> offer_;
 
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;

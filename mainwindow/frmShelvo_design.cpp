@@ -8,6 +8,7 @@
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
 #include "frmShelvo.h"
+#include "messages.h"
 
 namespace {
 
@@ -142,9 +143,7 @@ void TShelvoMain::CreateControls()
     btSelect = MakeButton(this, "btSelect", "选择数据文件(F5)", 568, 8, 105, 23);
     palWait = MakeNotice(this, "palWait", "正在查询，请等待...", 208, 96, 289, 41, 15);
 
-    palBottom = Place(new platform::Panel(this, " Shelvo 图书采购助手        网站：http://shelvo.example/",
-                                          Qt::AlignLeft),
-                      "palBottom", 0, 472, 745, 19);
+    palBottom = Place(new platform::Panel(this, messages::kStatusLine, Qt::AlignLeft), "palBottom", 0, 472, 745, 19);
     palBottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     palBottom->setFont(SongFont(12));
     SetTextColour(palBottom, QColor(128, 0, 128));
@@ -165,6 +164,17 @@ void TShelvoMain::CreateControls()
     Image1->setPixmap(QPixmap(":/shelvo/logo.png"));
     Image1->setScaledContents(true);
     btViewAll = MakeButton(palSel, "btViewAll", "显示所有选购图书", 0, 48, 105, 24);
+    btCatalogue = MakeButton(palSel, "btCatalogue", "征订目录(F11)", 112, 100, 105, 24);
+    btCatalogue->setToolTip("选择书商的征订目录（Excel、CSV 或 MARC），快捷键F11");
+
+    lbOffer = Place(new platform::Label("", this), "lbOffer", 248, 60, 489, 133);
+    lbOffer->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    lbOffer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbOffer->setWordWrap(true);
+    lbOffer->setTextFormat(Qt::RichText);
+    lbOffer->setMargin(4);
+    SetBackground(lbOffer, QColor(255, 255, 225));
+    lbOffer->hide();
 
     grpInput = Place(new QGroupBox("录入采购图书信息", this), "grpInput", 388, 80, 353, 129);
     grpInput->setFont(SongFont(15, true));
@@ -201,10 +211,11 @@ void TShelvoMain::CreateControls()
 
     palMess1 = MakeNotice(this, "palMess1", "馆藏无此图书", 56, 96, 185, 41, 16);
     palMess2 = MakeNotice(this, "palMess2", "暂时没有采购此图书，点击F9采购增加", 56, 272, 305, 41, 16);
+    palLoading = MakeNotice(this, "palLoading", messages::kCatalogueLoading, 208, 96, 289, 41, 15);
 
     // Panels, the group box, labels and the picture are no keyboard stops.
     for (QWidget* w : std::initializer_list<QWidget*>{palWait, palBottom, palSel, grpInput, palMess1, palMess2,
-                                                      palImg, Image1, beLine})
+                                                      palLoading, lbOffer, palImg, Image1, beLine})
         w->setFocusPolicy(Qt::NoFocus);
     for (QWidget* w : KeyboardStops()) w->setFocusPolicy(Qt::StrongFocus);
 }

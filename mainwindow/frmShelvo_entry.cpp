@@ -37,6 +37,7 @@ void TShelvoMain::btAddClick()
     // One copy until a purchase has been confirmed.
     edNum->SetText(bookdata::IntToStr(appState.LastNum >= 1 ? appState.LastNum : 1));
     if (appState.SearchByIsbn) {
+        FillEntryFromOffer(palMess1->isHidden());
         if (edISBN->text().isEmpty()) edISBN->SetText(Trim(edBookId->Text()));
     } else {
         if (edBookName->text().isEmpty()) edBookName->SetText(Trim(edName->Text()));

@@ -74,6 +74,7 @@ void TShelvoMain::FormKeyUp(int key)
         if (!grpInput->isHidden()) btEditOkClick();
         break;
     case Qt::Key_F9: btAddClick(); break;
+    case Qt::Key_F11: btCatalogueClick(); break;
     default: break;
     }
 }
@@ -104,7 +105,7 @@ void TShelvoMain::edNameKeyPress() { btNameClick(); }
 std::vector<QWidget*> TShelvoMain::KeyboardStops() const
 {
     return {btSelect, edBookId, btBookId, edName, btName, btExit, lstDetail, lstOk, edISBN, edBookName, edPublish,
-            edPrice, edNum, btEditOk, btEditExit, btViewAll, btFile, rbCSV, rbHTML, btAdd, btMod, btDel};
+            edPrice, edNum, btEditOk, btEditExit, btViewAll, btFile, rbCSV, rbHTML, btAdd, btMod, btDel, btCatalogue};
 }
 
 // Of the two format buttons only the chosen one is a stop, as in a radio

@@ -23,6 +23,8 @@ void TShelvoMain::btSelectClick()
         return;
     }
     appState.DataFileName = path;
+    HideOffer();
+    if (catalogue_) ShowFilesInStatusLine();
     if (lbSum->Caption() != bookdata::EmptyTotalsText &&
         platform::Dialogs().Question(messages::kClearEarlierSelection)) {
         bookdata::ResetSelection(appState.SelBookFile, appState.SelBookTmpFile);
@@ -46,6 +48,7 @@ void TShelvoMain::btBookIdClick()
     const std::string number = bookdata::NormalizeIsbn(bookdata::Trim(edBookId->Text()));
     if (!number.empty()) edBookId->SetText(number);
     RefreshKu_ISBN();
+    ShowOffer(bookdata::Trim(edBookId->Text()), palMess1->isHidden());
     RefreshSel_ISBN();
     appState.SearchByIsbn = true;
 }
@@ -58,6 +61,7 @@ void TShelvoMain::btNameClick()
         return;
     }
     appState.ListMode = "NAME";
+    HideOffer();
     palMess1->hide();
     palMess2->hide();
     RefreshKu_Name();

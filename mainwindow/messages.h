@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstddef>
 
 namespace messages {
 
@@ -19,5 +21,56 @@ inline const QString kAdded = QStringLiteral("增加成功！");
 inline const QString kModified = QStringLiteral("修改成功！");
 inline const QString kConfirmDelete = QStringLiteral("您确定要删除当前选购图书？");
 inline const QString kNothingSelected = QStringLiteral("没有选购任何图书！");
+inline const QString kStatusLine = QStringLiteral(" Shelvo 图书采购助手        网站：http://shelvo.example/");
+
+// The vendor's catalogue.
+inline const QString kCatalogueLoading = QStringLiteral("正在读取征订目录，请等待...");
+
+inline QString CatalogueLoaded(const QString& file, std::size_t titles, std::size_t noNumber, std::size_t noTitle)
+{
+    QString text = QStringLiteral("征订目录“%1”已读入，共%2种图书。").arg(file).arg(titles);
+    if (noNumber + noTitle > 0)
+        text += QStringLiteral("\r\n跳过%1行：无有效书号的%2行，无题名的%3行。")
+                    .arg(noNumber + noTitle)
+                    .arg(noNumber)
+                    .arg(noTitle);
+    return text;
+}
+
+inline QString CatalogueRefused(const QString& file, const QString& reason)
+{
+    return QStringLiteral("“%1”没有读入，原来的征订目录不变。\r\n%2").arg(file, reason);
+}
+
+// The catalogue's record for the book searched; its texts are escaped HTML.
+inline QString CatalogueOffer(const QString& title, const QString& author, const QString& publisher,
+                              const QString& price, const QString& file, const QString& origin)
+{
+    return QStringLiteral("<b><font color=\"#0000c0\">征订目录有此图书，按F9选购</font></b><br>"
+                          "题名：%1<br>著者：%2　出版社：%3<br>定价：%4元　<font color=\"#606060\">（%5 %6）</font>")
+        .arg(title, author, publisher, price.isEmpty() ? QStringLiteral("—") : price, file, origin);
+}
+
+inline QString SameTitleRow(const QString& number, const QString& title, const QString& publisher,
+                            const QString& stock)
+{
+    return QStringLiteral("%1　%2　%3　库存%4").arg(number, title, publisher, stock);
+}
+
+inline QString SameTitleHeld(const QStringList& rows, std::size_t found)
+{
+    QString text = QStringLiteral("<br><b><font color=\"#c00000\">馆藏有同名图书（书号不同），请核对：</font></b>");
+    for (const QString& row : rows) text += "<br><font color=\"#c00000\">" + row + "</font>";
+    if (found > static_cast<std::size_t>(rows.size()))
+        text += QStringLiteral("<br><font color=\"#c00000\">……共%1种</font>").arg(found);
+    return text;
+}
+
+inline QString FilesInUse(const QString& holdings, const QString& catalogue, std::size_t titles)
+{
+    return QStringLiteral(" 馆藏：%1    征订目录：%2（%3种）").arg(holdings.isEmpty() ? QStringLiteral("未选择") : holdings)
+        .arg(catalogue)
+        .arg(titles);
+}
 
 }  // namespace messages

@@ -77,6 +77,12 @@ Panel::Panel(QWidget* parent, const QString& caption, Qt::Alignment alignment)
 
 void Panel::Refresh() { repaint(); }
 
+void Panel::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
 void Panel::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);

@@ -53,6 +53,7 @@ class Panel : public QFrame {
 public:
     explicit Panel(QWidget* parent, const QString& caption = {}, Qt::Alignment alignment = Qt::AlignCenter);
     QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
     // Paints the panel now, before the event loop runs again.
     void Refresh();
 

@@ -6,12 +6,12 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Packages the build and the tests need, from Debian.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n
-                libgl-dev fonts-arphic-uming libyaz-dev)
+                libgl-dev fonts-arphic-uming libyaz-dev libminizip-dev libfreexl-dev)
 
 # What the MARC tests read and check with: real MARC files and Perl's MARC
 # modules from Debian, yaz-marcdump, xmllint.
 MARC_TEST_PACKAGES=(yaz idzebra-2.0-examples libmarc-perl libmarc-record-perl libmarc-lint-perl libmarc-xml-perl
-                    libxml2-utils)
+                    libxml2-utils python3-openpyxl python3-xlwt python3-xlrd python3-olefile)
 
 # Installs the packages of the arguments that are not installed yet.
 ensure_packages() {

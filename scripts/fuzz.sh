@@ -5,7 +5,7 @@
 # build/fuzz/findings/TARGET/. Exits non-zero when any target found something.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ALL_TARGETS=(fuzz_conversions fuzz_store_readers fuzz_holdings)
+ALL_TARGETS=(fuzz_conversions fuzz_store_readers fuzz_holdings catalogue_fuzz)
 
 if [[ $# -lt 1 || ! "$1" =~ ^[1-9][0-9]*$ ]]; then
     echo "usage: $0 SECONDS [TARGET...]   (targets: ${ALL_TARGETS[*]})" >&2
@@ -16,7 +16,7 @@ shift
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL_TARGETS[@]}"); fi
 
-ensure_packages cmake ninja-build libgtest-dev clang libclang-rt-14-dev
+ensure_packages cmake ninja-build libgtest-dev clang libclang-rt-14-dev libyaz-dev libminizip-dev libfreexl-dev
 
 BUILD="$ROOT/build/fuzz"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -148,7 +148,7 @@ TEST_F(KeyboardTest, TabCycleSkipsWhatCannotTakeTheFocus)
         visited.push_back(Focused()->objectName());
     }
     EXPECT_EQ(visited, (std::vector<QString>{"btExit", "lstDetail", "lstOk", "btViewAll", "btFile", "rbCSV", "btAdd",
-                                             "btMod", "btDel", "btSelect", "btExit", "lstDetail"}));
+                                             "btMod", "btDel", "btCatalogue", "btSelect", "btExit"}));
     window->rbHTML->setChecked(true);
     platform::SetFocus(window->btFile);
     Key(Qt::Key_Tab);

@@ -1,0 +1,141 @@
+#include "catalogue/catalogue.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "bookdata/file.h"
+#include "catalogue/collector.h"
+#include "catalogue/errors.h"
+#include "catalogue/marc_source.h"
+#include "catalogue/ole.h"
+#include "catalogue/sniff.h"
+#include "catalogue/text_table.h"
+#include "catalogue/xlsx.h"
+
+namespace catalogue {
+
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+    bookdata::InFile file(path);
+    if (file.Size() > kMaxFileBytes) throw TooLarge("文件超过 512 MiB");
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = file.Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    // A file that grew while read.
+    char more[1];
+    if (file.Read(more, 1) != 0) throw TooLarge("文件在读入时变大了");
+    return bytes;
+}
+
+void Read(const std::string& path, Catalogue::Data& data)
+{
+    Collector collector(data);
+    std::string bytes = ReadWhole(path);
+    switch (Sniff(std::string_view(bytes).substr(0, 1 << 16))) {
+        case FileKind::Zip:
+            data.format = "xlsx";
+            ReadXlsx(bytes, collector);
+            break;
+        case FileKind::Ole: {
+            const std::vector<std::string> names = OleEntryNames(bytes);
+            if (IsEncryptedPackage(names)) throw EncryptedWorkbook();
+            if (std::find(names.begin(), names.end(), "Workbook") == names.end() &&
+                std::find(names.begin(), names.end(), "Book") == names.end())
+                throw NotACatalogue();
+            std::string().swap(bytes);
+            data.format = "xls";
+            ReadXls(path, collector);
+            break;
+        }
+        case FileKind::Holdings:
+            data.format = "holdings";
+            ReadHoldings(bytes, collector);
+            break;
+        case FileKind::Iso2709:
+        case FileKind::MarcXml: {
+            const bool xml = Sniff(bytes) == FileKind::MarcXml;
+            std::string().swap(bytes);
+            data.format = xml ? "marcxml" : "marc";
+            ReadMarc(path, collector);
+            break;
+        }
+        case FileKind::Text:
+            data.format = "csv";
+            ReadTextTable(bytes, collector);
+            break;
+    }
+    collector.Finish();
+    data.fileName = path;
+}
+
+// What a moved-from catalogue answers.
+const Catalogue::Data& Empty()
+{
+    static const Catalogue::Data empty;
+    return empty;
+}
+
+}  // namespace
+
+Catalogue::Catalogue() : data_(std::make_unique<Data>()) {}
+
+Catalogue::Catalogue(const std::string& path) : Catalogue()
+{
+    Load(path);
+}
+
+Catalogue::~Catalogue() = default;
+Catalogue::Catalogue(Catalogue&&) noexcept = default;
+Catalogue& Catalogue::operator=(Catalogue&&) noexcept = default;
+
+void Catalogue::Load(const std::string& path)
+{
+    auto data = std::make_unique<Data>();
+    Read(path, *data);
+    data_ = std::move(data);
+}
+
+const Record* Catalogue::Find(std::string_view isbn13) const
+{
+    if (!data_ || isbn13.size() != 13) return nullptr;
+    std::uint64_t key = 0;
+    const auto [end, ec] = std::from_chars(isbn13.data(), isbn13.data() + isbn13.size(), key);
+    if (ec != std::errc() || end != isbn13.data() + isbn13.size()) return nullptr;
+    const auto& index = data_->index;
+    const auto found = std::lower_bound(index.begin(), index.end(), std::make_pair(key, std::uint32_t{0}));
+    return found != index.end() && found->first == key ? &data_->records[found->second] : nullptr;
+}
+
+const std::vector<Record>& Catalogue::Records() const
+{
+    return (data_ ? *data_ : Empty()).records;
+}
+std::size_t Catalogue::Size() const
+{
+    return Records().size();
+}
+const Skips& Catalogue::Skipped() const
+{
+    return (data_ ? *data_ : Empty()).skips;
+}
+std::size_t Catalogue::Replaced() const
+{
+    return (data_ ? *data_ : Empty()).replaced;
+}
+const std::string& Catalogue::Format() const
+{
+    return (data_ ? *data_ : Empty()).format;
+}
+const std::string& Catalogue::FileName() const
+{
+    return (data_ ? *data_ : Empty()).fileName;
+}
+
+}  // namespace catalogue

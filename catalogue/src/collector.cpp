@@ -1,0 +1,81 @@
+#include "catalogue/collector.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace catalogue {
+
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+}
+
+std::string_view TextStore::Keep(std::string_view text)
+{
+    if (text.empty()) return {};
+    if (chunks_.empty() || size_ - used_ < text.size()) {
+        size_ = std::max(kChunk, text.size());
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+        used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+std::string_view Collector::Store(std::string_view utf8)
+{
+    return data_.texts.Keep(StoreText(utf8, &data_.replaced));
+}
+
+void Collector::Add(const RawRecord& raw, std::string_view origin)
+{
+    const std::string number = BookNumberOf(raw.bookNumber);
+    if (number.empty()) {
+        ++data_.skips.noBookNumber;
+        return;
+    }
+    std::size_t replaced = 0;
+    const std::string mainTitle = StoreText(raw.title, &replaced);
+    if (mainTitle.empty()) {
+        ++data_.skips.noTitle;
+        return;
+    }
+    data_.replaced += replaced;
+    Record record;
+    record.bookNumber = data_.texts.Keep(number);
+    record.mainTitle = data_.texts.Keep(mainTitle);
+    record.volume = Store(raw.volume);
+    record.subtitle = Store(raw.subtitle);
+    std::string title(record.mainTitle);
+    if (!record.volume.empty()) title.append(" ").append(record.volume);
+    if (!record.subtitle.empty()) title.append("\xa3\xba").append(record.subtitle);  // "："
+    record.title = title == record.mainTitle ? record.mainTitle : data_.texts.Keep(title);
+    record.author = Store(raw.author);
+    record.publisher = Store(raw.publisher);
+    record.date = Store(raw.date);
+    const std::string price = PriceOf(raw.price);
+    record.priceText = data_.texts.Keep(price);
+    if (!price.empty()) std::from_chars(price.data(), price.data() + price.size(), record.price);
+    record.classNumber = Store(raw.classNumber);
+    record.origin = Store(origin);
+    data_.records.push_back(record);
+}
+
+void Collector::Finish()
+{
+    auto& index = data_.index;
+    index.clear();
+    index.reserve(data_.records.size());
+    for (std::size_t i = 0; i < data_.records.size(); ++i) {
+        const std::string_view n = data_.records[i].bookNumber;
+        std::uint64_t key = 0;
+        std::from_chars(n.data(), n.data() + n.size(), key);
+        index.emplace_back(key, static_cast<std::uint32_t>(i));
+    }
+    // Records of one book number stay in file order: a lookup finds the first.
+    std::sort(index.begin(), index.end());
+}
+
+}  // namespace catalogue

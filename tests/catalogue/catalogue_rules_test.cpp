@@ -1,0 +1,269 @@
+// The catalogue rules that are pure functions, and the Catalogue class's
+// lookup and load contract on small files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/cells.h"
+#include "catalogue/errors.h"
+#include "catalogue/headings.h"
+#include "catalogue/sniff.h"
+#include "catalogue/text_table.h"
+#include "catalogue/xlsx.h"
+#include "marc/codepage.h"
+
+namespace catalogue {
+namespace {
+
+TEST(Headings, MatchesNamesWhateverTheirDressing)
+{
+    const struct {
+        const char* heading;
+        Column column;
+    } cases[] = {
+        {"ISBN", Column::BookNumber},
+        {"isbn", Column::BookNumber},
+        {"ＩＳＢＮ", Column::BookNumber},
+        {"ISBN（010#a）", Column::BookNumber},
+        {" 书 号 ", Column::BookNumber},
+        {"国际标准书号(ISBN)", Column::BookNumber},
+        {"ISBN号", Column::BookNumber},
+        {"条码", Column::BookNumber},
+        {"题名(200#a)", Column::Title},
+        {"书名：", Column::Title},
+        {"*书名", Column::Title},
+        {"正题名【必填】", Column::Title},
+        {"Title", Column::Title},
+        {"TITLE", Column::Title},
+        {"分卷册", Column::Volume},
+        {"副书名", Column::Subtitle},
+        {"Sub Title", Column::Subtitle},
+        {"著\u3000者", Column::Author},
+        {"出版者[210$c]", Column::Publisher},
+        {"出版年月", Column::Date},
+        {"定价（元）", Column::Price},
+        {"价格[010$d]", Column::Price},
+        {"码洋", Column::Price},
+        {"中图法分类号", Column::ClassNumber},
+        {"丛书名", Column::Other},
+        {"订数", Column::Other},
+        {"出版地", Column::Other},
+        {"书名页", Column::None},
+        {"", Column::None},
+        {"(ISBN)", Column::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchHeading(c.heading).column, c.column) << c.heading;
+}
+
+Row Cells(std::initializer_list<const char*> texts)
+{
+    Row row;
+    for (const char* t : texts) row.push_back({t, false});
+    return row;
+}
+
+TEST(Headings, HeadingRowNeedsBookNumberAndTitle)
+{
+    const auto columns = HeadingColumns(Cells({"序号", "码洋", "书名", "ISBN", "定价", "条码"}));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::BookNumber)], 3);  // ISBN before the barcode
+    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Title)], 2);
+    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Price)], 4);  // the price before the total
+    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Author)], -1);
+
+    EXPECT_FALSE(HeadingColumns(Cells({"书名", "作者", "定价"})));
+    EXPECT_FALSE(HeadingColumns(Cells({"ISBN", "作者"})));
+    EXPECT_FALSE(HeadingColumns(Cells({"说明：书号、书名见下表"})));
+}
+
+TEST(Cells, BookNumberFromEveryForm)
+{
+    const struct {
+        Cell cell;
+        const char* number;
+    } cases[] = {
+        {{"9787111544937", false}, "9787111544937"},
+        {{"978-7-111-54493-7", false}, "9787111544937"},
+        {{"'9787111544937", false}, "9787111544937"},
+        {{"ISBN 978-7-111-54493-7", false}, "9787111544937"},
+        {{"isbn:9787111544937", false}, "9787111544937"},
+        {{"ISBN：978 7 111 54493 7", false}, "9787111544937"},
+        {{"ＩＳＢＮ９７８７１１１５４４９３７", false}, "9787111544937"},
+        {{" 978\u20117\u2011111\u201154493\u20117 ", false}, "9787111544937"},
+        {{"7-111-54493-5", false}, "9787111544937"},  // ten digits: a new check digit
+        {{"711154493X", false}, "9787111544937"},
+        {{"9787111544937", true}, "9787111544937"},
+        {{"9.787111544937E12", true}, "9787111544937"},
+        {{"7111544935", true}, "9787111544937"},
+        {{"97871115449", false}, ""},
+        {{"97871115449370", false}, ""},
+        {{"978711154493A", false}, ""},
+        {{"", false}, ""},
+        {{"-9787111544937", true}, ""},
+        {{"1e300", true}, ""},
+        {{"9787111544937 9787111544938", false}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BookNumberOf(c.cell), c.number) << c.cell.text;
+}
+
+TEST(Cells, PriceWithTwoDecimals)
+{
+    const struct {
+        Cell cell;
+        const char* price;
+    } cases[] = {
+        {{"CNY19.80", false}, "19.80"},
+        {{"￥19.80", false}, "19.80"},
+        {{"19.80元", false}, "19.80"},
+        {{"19.8", false}, "19.80"},
+        {{"19.8", true}, "19.80"},
+        {{"19.800000000000001", true}, "19.80"},
+        {{"20", true}, "20.00"},
+        {{"１９．８", false}, "19.80"},
+        {{"1,250.00", false}, "1250.00"},
+        {{"定价待定", false}, ""},
+        {{"", false}, ""},
+        {{"-5", true}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PriceOf(c.cell), c.price) << c.cell.text;
+}
+
+TEST(Cells, TextsCleanedAndStorable)
+{
+    EXPECT_EQ(CleanText("  a\tb\r\nc\u3000"), "a b  c");
+    EXPECT_EQ(CleanText("\u3000\u00a0题名\u00a0"), "题名");
+    std::size_t replaced = 0;
+    EXPECT_EQ(StoreText("书名^^副题^", &replaced), marc::Utf8ToGbk("书名^副题"));
+    EXPECT_EQ(StoreText("emoji😀", &replaced), "emoji?");
+    EXPECT_EQ(replaced, 1u);
+}
+
+TEST(Xlsx, CellReferencesWithinTheSheetLimits)
+{
+    int column = 0;
+    std::uint32_t row = 0;
+    EXPECT_TRUE(ParseCellReference("A1", column, row));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 1u);
+    EXPECT_TRUE(ParseCellReference("XFD1048576", column, row));
+    EXPECT_EQ(column, 16383);
+    EXPECT_EQ(row, 1048576u);
+    EXPECT_TRUE(ParseCellReference("$B$7", column, row));
+    EXPECT_EQ(column, 1);
+    EXPECT_FALSE(ParseCellReference("A1B", column, row));
+    EXPECT_THROW(ParseCellReference("XFE1", column, row), CatalogueError);
+    EXPECT_THROW(ParseCellReference("A1048577", column, row), CatalogueError);
+    EXPECT_THROW(ParseCellReference("AAAAAAAAAAAAAAAAAAAAAAAAA1", column, row), CatalogueError);
+}
+
+TEST(Xlsx, DatesAsTheirFormatShowsThem)
+{
+    EXPECT_EQ(ShowDate(45063, "yyyy-mm-dd", false), "2023-05-17");
+    EXPECT_EQ(ShowDate(45063, "yyyy.mm", false), "2023.05");
+    EXPECT_EQ(ShowDate(45063, "yyyy\"年\"m\"月\"d\"日\"", false), "2023年5月17日");
+    EXPECT_EQ(ShowDate(45063.5, "yyyy/m/d h:mm", false), "2023/5/17 12:00");
+    EXPECT_EQ(ShowDate(59, "yyyy-mm-dd", false), "1900-02-28");
+    EXPECT_EQ(ShowDate(61, "yyyy-mm-dd", false), "1900-03-01");
+    EXPECT_EQ(ShowDate(0, "yyyy-mm-dd", true), "1904-01-01");
+}
+
+TEST(Text, DecodedByMarkElseUtf8ElseGbk)
+{
+    EXPECT_EQ(DecodeText("\xef\xbb\xbf书名"), "书名");
+    EXPECT_EQ(DecodeText(std::string("\xff\xfe\x66\x4e\x0d\x54", 6)), "书名");
+    EXPECT_EQ(DecodeText(std::string("\xfe\xff\x4e\x66\x54\x0d", 6)), "书名");
+    EXPECT_EQ(DecodeText(marc::Utf8ToGbk("书名")), "书名");
+    EXPECT_EQ(DecodeText("书名"), "书名");
+}
+
+TEST(Text, QuotedFieldsAndSeparators)
+{
+    const auto rows = SplitRows("a,\"b,\"\"c\"\"\nd\",e\r\n\"\",f\rg", ',');
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].size(), 3u);
+    EXPECT_EQ(rows[0][1].text, "b,\"c\"\nd");
+    EXPECT_EQ(rows[0][2].text, "e");
+    EXPECT_EQ(rows[1][0].text, "");
+    EXPECT_EQ(rows[2][0].text, "g");
+
+    EXPECT_EQ(FindSeparator("说明,没有表\nISBN\t书名\t作者\n"), '\t');
+    EXPECT_EQ(FindSeparator("ISBN;书名;\"作者,译者\"\n"), ';');
+    EXPECT_EQ(FindSeparator("书名,作者\n"), 0);
+}
+
+TEST(Sniff, ByContentOnly)
+{
+    EXPECT_EQ(Sniff("PK\x03\x04rest"), FileKind::Zip);
+    EXPECT_EQ(Sniff(std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0", 10)), FileKind::Ole);
+    EXPECT_EQ(Sniff("THIS IS BIANMA DATA\r\n9787111544937^^"), FileKind::Holdings);
+    EXPECT_EQ(Sniff("00714nam a2200205 a 4500001001300000"), FileKind::Iso2709);
+    EXPECT_EQ(Sniff("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<marc:collection>"), FileKind::MarcXml);
+    EXPECT_EQ(Sniff("ISBN,书名\n"), FileKind::Text);
+}
+
+class CatalogueFile : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("catalogue-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(CatalogueFile, FindsTheFirstOfDuplicates)
+{
+    const Catalogue books(Write("dup.csv",
+                                "ISBN,书名\n9787111544937,第一\n978-7-302-51759-7,其他\n"
+                                "9787111544937,第二\n"));
+    ASSERT_EQ(books.Size(), 3u);
+    const Record* found = books.Find("9787111544937");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->title, marc::Utf8ToGbk("第一"));
+    EXPECT_EQ(found->origin, marc::Utf8ToGbk("第2行"));
+    EXPECT_EQ(books.Find("9787302517597")->title, marc::Utf8ToGbk("其他"));
+    EXPECT_EQ(books.Find("9787020002207"), nullptr);
+    EXPECT_EQ(books.Find("978711154493"), nullptr);
+    EXPECT_EQ(books.Find("978711154493x"), nullptr);
+    EXPECT_EQ(books.Format(), "csv");
+}
+
+TEST_F(CatalogueFile, FailedLoadKeepsWhatWasHeld)
+{
+    Catalogue books(Write("good.csv", "ISBN\t题名\n9787111544937\t书\n"));
+    const std::string goodName = books.FileName();
+    EXPECT_THROW(books.Load(Write("bad.csv", "no catalogue here\n")), CatalogueError);
+    EXPECT_THROW(books.Load((folder_ / "missing.csv").string()), bookdata::IoError);
+    EXPECT_EQ(books.Size(), 1u);
+    EXPECT_EQ(books.FileName(), goodName);
+    ASSERT_NE(books.Find("9787111544937"), nullptr);
+
+    const Catalogue moved(std::move(books));
+    EXPECT_EQ(moved.Size(), 1u);
+    EXPECT_EQ(moved.Find("9787111544937")->title, marc::Utf8ToGbk("书"));
+}
+
+TEST_F(CatalogueFile, CountsSkipsButNotEmptyRows)
+{
+    const Catalogue books(Write("skips.csv", "ISBN,书名\n123,短书号\n,,\n\n9787111544937,\n9787111544937,有\n"));
+    EXPECT_EQ(books.Size(), 1u);
+    EXPECT_EQ(books.Skipped().noBookNumber, 1u);
+    EXPECT_EQ(books.Skipped().noTitle, 1u);
+}
+
+}  // namespace
+}  // namespace catalogue
