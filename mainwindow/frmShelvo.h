@@ -148,10 +148,10 @@ private:
     void ClearSearchBoxAfterEntry();
 
     // The vendor's catalogue, loaded under the waiting notice; nothing when
-    // `path` is no catalogue (the buyer has been told why).
-    std::unique_ptr<catalogue::Catalogue> LoadCatalogue(const std::string& path);
+    // `path` is no catalogue or cannot be read, and `why` says why.
+    std::unique_ptr<catalogue::Catalogue> LoadCatalogue(const std::string& path, QString& why);
     // True when a catalogue is loaded, read again first when its file has
-    // changed on disk since.
+    // changed on disk since; one that no longer reads stays as last read.
     bool CatalogueCurrent();
     // After a search by book number: the catalogue's record for `number`,
     // and for a book the library does not hold, the books it holds under

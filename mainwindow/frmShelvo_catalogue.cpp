@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "bookdata/appstate.h"
+#include "bookdata/errors.h"
 #include "bookdata/holdings.h"
 #include "bookdata/text.h"
 #include "catalogue/errors.h"
@@ -32,8 +33,13 @@ void TShelvoMain::btCatalogueClick()
     const std::string path = dlgCatalogue.Utf8FileName();
     if (path.empty()) return;
     // A file that is no catalogue leaves the one loaded as it was.
-    auto loaded = LoadCatalogue(path);
-    if (!loaded) return;
+    QString why;
+    auto loaded = LoadCatalogue(path, why);
+    if (!loaded) {
+        platform::Dialogs().ErrorBox(messages::CatalogueRefused(FileNameOf(path), why),
+                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        return;
+    }
     catalogue_ = std::move(loaded);
     HideOffer();
     ShowFilesInStatusLine();
@@ -42,7 +48,7 @@ void TShelvoMain::btCatalogueClick()
                                                          skipped.noBookNumber, skipped.noTitle));
 }
 
-std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path)
+std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path, QString& why)
 {
     palLoading->show();
     palLoading->Refresh();
@@ -56,31 +62,33 @@ std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::stri
         catalogueStamp_ = stamp;
         return loaded;
     } catch (const catalogue::CatalogueError& e) {
-        platform::Dialogs().ErrorBox(messages::CatalogueRefused(FileNameOf(path), QString::fromUtf8(e.what())),
-                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
-        return nullptr;
+        why = QString::fromUtf8(e.what());
+    } catch (const bookdata::IoError& e) {
+        why = platform::FromGbk(bookdata::ErrorBoxText(e.what()));
     }
+    return nullptr;
 }
 
 bool TShelvoMain::CatalogueCurrent()
 {
     if (!catalogue_) return false;
-    const std::string& path = catalogue_->FileName();
-    if (bookdata::StampOf(path) == catalogueStamp_) return true;
+    const std::string path = catalogue_->FileName();
+    const auto stamp = bookdata::StampOf(path);
+    if (stamp == catalogueStamp_) return true;
 
     // Changed on disk since it was read: read again. A file that no longer
-    // reads leaves no catalogue rather than a stale one.
-    std::unique_ptr<catalogue::Catalogue> loaded;
-    try {
-        loaded = LoadCatalogue(std::string(path));
-    } catch (...) {
-        catalogue_.reset();
+    // reads as a catalogue leaves the last one read, and the buyer is told
+    // once for this state of the file.
+    QString why;
+    if (auto loaded = LoadCatalogue(path, why)) {
+        catalogue_ = std::move(loaded);
         ShowFilesInStatusLine();
-        throw;
+        return true;
     }
-    catalogue_ = std::move(loaded);
-    ShowFilesInStatusLine();
-    return catalogue_ != nullptr;
+    catalogueStamp_ = stamp;
+    platform::Dialogs().ErrorBox(messages::CatalogueNotReread(FileNameOf(path), why),
+                                 platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+    return true;
 }
 
 void TShelvoMain::ShowOffer(const std::string& number, bool held)
@@ -91,11 +99,17 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
     if (!record) return;
     offer_ = Offer{std::string(record->bookNumber), std::string(record->title), std::string(record->publisher),
                    std::string(record->priceText)};
+    const QString source = FileNameOf(catalogue_->FileName()).toHtmlEscaped() + " " + Html(record->origin);
+    if (held) {
+        // Small, below the library's own rows, which stay in sight.
+        lbOffer->setGeometry(248, 143, 489, 54);
+        lbOffer->setText(messages::HeldOffer(Html(record->priceText), source));
+        lbOffer->show();
+        return;
+    }
 
-    QString text = messages::CatalogueOffer(Html(record->title), Html(record->author), Html(record->publisher),
-                                            Html(record->priceText), FileNameOf(catalogue_->FileName()).toHtmlEscaped(),
-                                            Html(record->origin));
-    if (!held && !record->mainTitle.empty()) {
+    QString warning;
+    if (!record->mainTitle.empty()) {
         // The same book may be held under another number: a reprint,
         // another binding or edition.
         QStringList rows;
@@ -107,9 +121,11 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
                     rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
                                                    Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
             });
-        if (found > 0) text += messages::SameTitleHeld(rows, found);
+        if (found > 0) warning = messages::SameTitleHeld(rows, found);
     }
-    lbOffer->setText(text);
+    lbOffer->setGeometry(248, 60, 489, 133);
+    lbOffer->setText(warning + messages::CatalogueOffer(Html(record->title), Html(record->author),
+                                                        Html(record->publisher), Html(record->priceText), source));
     lbOffer->show();
 }
 
@@ -130,6 +146,8 @@ void TShelvoMain::FillEntryFromOffer(bool held)
         edPublish->SetText(offer_->publisher);
     }
     if (!offer_->priceText.empty()) edPrice->SetText(offer_->priceText);
+    // A long title shows its beginning.
+    for (platform::EditBox* box : {edISBN, edBookName, edPublish}) box->setCursorPosition(0);
 }
 
 void TShelvoMain::ShowFilesInStatusLine()

@@ -171,6 +171,7 @@ void TShelvoMain::btEditExitClick()
 
 void TShelvoMain::ClearSearchBoxAfterEntry()
 {
+    HideOffer();
     platform::EditBox* box = appState.SearchByIsbn ? edBookId : edName;
     box->clear();
     if (box->isEnabled()) platform::SetFocus(box);

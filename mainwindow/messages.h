@@ -42,13 +42,26 @@ inline QString CatalogueRefused(const QString& file, const QString& reason)
     return QStringLiteral("“%1”没有读入，原来的征订目录不变。\r\n%2").arg(file, reason);
 }
 
+inline QString CatalogueNotReread(const QString& file, const QString& reason)
+{
+    return QStringLiteral("征订目录“%1”已改变，但重新读入失败，仍使用上次读入的内容。\r\n%2").arg(file, reason);
+}
+
 // The catalogue's record for the book searched; its texts are escaped HTML.
 inline QString CatalogueOffer(const QString& title, const QString& author, const QString& publisher,
-                              const QString& price, const QString& file, const QString& origin)
+                              const QString& price, const QString& source)
 {
     return QStringLiteral("<b><font color=\"#0000c0\">征订目录有此图书，按F9选购</font></b><br>"
-                          "题名：%1<br>著者：%2　出版社：%3<br>定价：%4元　<font color=\"#606060\">（%5 %6）</font>")
-        .arg(title, author, publisher, price.isEmpty() ? QStringLiteral("—") : price, file, origin);
+                          "题名：%1<br>著者：%2<br>出版社：%3<br>定价：%4元　<font color=\"#606060\">（%5）</font>")
+        .arg(title, author, publisher, price.isEmpty() ? QStringLiteral("—") : price, source);
+}
+
+// For a book the library holds: only what the catalogue adds, the price.
+inline QString HeldOffer(const QString& price, const QString& source)
+{
+    return QStringLiteral("<b><font color=\"#0000c0\">馆藏已有此书（见上表）。征订目录定价：%1元，按F9以此价选购</font></b>"
+                          "<br><font color=\"#606060\">（%2）</font>")
+        .arg(price.isEmpty() ? QStringLiteral("—") : price, source);
 }
 
 inline QString SameTitleRow(const QString& number, const QString& title, const QString& publisher,
@@ -57,13 +70,14 @@ inline QString SameTitleRow(const QString& number, const QString& title, const Q
     return QStringLiteral("%1　%2　%3　库存%4").arg(number, title, publisher, stock);
 }
 
+// Above the catalogue's record: the books held under the same title.
 inline QString SameTitleHeld(const QStringList& rows, std::size_t found)
 {
-    QString text = QStringLiteral("<br><b><font color=\"#c00000\">馆藏有同名图书（书号不同），请核对：</font></b>");
+    QString text = QStringLiteral("<b><font color=\"#c00000\">馆藏有同名图书（书号不同），请核对：</font></b>");
     for (const QString& row : rows) text += "<br><font color=\"#c00000\">" + row + "</font>";
     if (found > static_cast<std::size_t>(rows.size()))
         text += QStringLiteral("<br><font color=\"#c00000\">……共%1种</font>").arg(found);
-    return text;
+    return text + "<br>";
 }
 
 inline QString FilesInUse(const QString& holdings, const QString& catalogue, std::size_t titles)

@@ -153,6 +153,8 @@ bool FileExists(const std::string& path)
 
 void RemoveFileQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
+std::string NarrowPath(const std::string& path) { return path; }
+
 std::optional<FileStamp> StampOf(const std::string& path)
 {
     struct stat st {};

@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -208,6 +209,28 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
     return FileIdOf(a, ia) && FileIdOf(b, ib) && SameId(ia, ib);
+}
+
+std::string NarrowPath(const std::string& path)
+{
+    std::wstring wide = Wide(path);
+    BOOL lossy = FALSE;
+    const auto narrow = [&lossy](const std::wstring& w) {
+        const int size = static_cast<int>(w.size());
+        const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), size, nullptr, 0, nullptr, &lossy);
+        std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), size, text.data(), n, nullptr, &lossy);
+        return text;
+    };
+    std::string text = narrow(wide);
+    if (!lossy) return text;
+    const DWORD n = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n == 0) ThrowIoError(static_cast<int>(::GetLastError()), path);
+    std::wstring shortName(n, L'\0');
+    shortName.resize(::GetShortPathNameW(wide.c_str(), shortName.data(), n));
+    text = narrow(shortName);
+    if (lossy || shortName.empty()) throw IoError(IoCode::InvalidName);
+    return text;
 }
 
 std::optional<FileStamp> StampOf(const std::string& path)

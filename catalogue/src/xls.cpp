@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bookdata/file.h"
 #include "catalogue/errors.h"
 #include "catalogue/ole.h"
 #include "catalogue/table.h"
@@ -54,7 +55,8 @@ Cell CellAt(const void* xls, std::uint32_t row, std::uint16_t column)
 void ReadXls(const std::string& path, Collector& collector)
 {
     const void* raw = nullptr;
-    const int opened = freexl_open(path.c_str(), &raw);
+    // FreeXL opens the file by a narrow name.
+    const int opened = freexl_open(bookdata::NarrowPath(path).c_str(), &raw);
     std::unique_ptr<const void, FreeXlClose> xls(raw);
     if (opened != FREEXL_OK || !xls) {
         if (opened == FREEXL_FILE_NOT_FOUND) throw BrokenFile("工作簿读不出");

@@ -14,7 +14,9 @@ import fixtures  # noqa: E402
 
 def run(tool, path):
     started = time.monotonic()
-    done = subprocess.run([tool, path], capture_output=True, timeout=120)
+    # A Windows build runs under Wine.
+    command = ["wine", tool, path] if tool.endswith(".exe") else [tool, path]
+    done = subprocess.run(command, capture_output=True, timeout=120)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), time.monotonic() - started
 
 

@@ -361,8 +361,9 @@ def build(folder, groups):
         case("xlsx", "told by content, not by the extension", p("catalogue-named.csv"), cases[0][3])
 
     if "xls" in groups:
-        write_xls(p("catalogue.xls"))
-        case("xls", "BIFF8 workbook", p("catalogue.xls"), read_back_xls(p("catalogue.xls")).output())
+        # A Chinese name with a blank: FreeXL opens files by a narrow name.
+        write_xls(p("征订 目录.xls"))
+        case("xls", "BIFF8 workbook", p("征订 目录.xls"), read_back_xls(p("征订 目录.xls")).output())
 
     if "text" in groups:
         for name, encoding, delimiter, bom in (("utf8-comma.csv", "utf-8", ",", b""),

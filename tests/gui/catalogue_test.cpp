@@ -64,7 +64,11 @@ TEST_F(CatalogueTest, AHeldBookKeepsItsTitleAndTakesTheVendorsPrice)
     OpenWithCatalogue();
     Search("9787111075851");
     EXPECT_FALSE(window->palMess1->isVisible());
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("馆藏已有此书"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains("25.50"));
+    // The library's own row, its stock and price, stays in sight.
+    const QRect firstRow = window->lstDetail->visualRect(window->lstDetail->model()->index(1, 0));
+    EXPECT_GT(window->lbOffer->y(), window->lstDetail->y() + firstRow.bottom());
     Key(Qt::Key_F9);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
@@ -106,6 +110,30 @@ TEST_F(CatalogueTest, ACatalogueChangedOnDiskIsReadAgainAtTheNextSearch)
     Search("9787302000006");
     Key(Qt::Key_F9);
     EXPECT_EQ(window->edPrice->text(), "99.90");
+}
+
+TEST_F(CatalogueTest, ACatalogueThatNoLongerReadsStaysAsLastReadAndIsToldOnce)
+{
+    OpenWithCatalogue();
+    testing_support::WriteBytes(CataloguePath(), "overwritten\r\n");
+    Search("9787302000006");
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, Kind::Error);
+    EXPECT_TRUE(boxes[0].second.contains(QString::fromUtf8("仍使用上次读入的内容"))) << boxes[0].second.toStdString();
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
+    EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("目录.csv")));
+
+    platform::SetFocus(window->edBookId);
+    Search("9787302000006");
+    EXPECT_TRUE(Boxes().empty());
+    std::filesystem::remove(testing_support::PathOf(CataloguePath()));
+    platform::SetFocus(window->edBookId);
+    Search("9787302000006");
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].second.contains("File not found")) << boxes[0].second.toStdString();
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
 }
 
 TEST_F(CatalogueTest, WithoutACatalogueTheWindowIsAsBefore)

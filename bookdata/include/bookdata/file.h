@@ -73,6 +73,12 @@ void RequireRegularOrMissing(const std::string& path);
 // True when both paths name one existing file, whatever links lead to it.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The path in the form a library that opens files by a narrow name takes:
+// the same UTF-8 on POSIX systems; on Windows the ANSI code page's form, or
+// the short (8.3) name where the ANSI code page lacks a character. Raises
+// IoError when the file has no such name.
+std::string NarrowPath(const std::string& path);
+
 // What tells one state of a file from another: its identity (device and
 // file number), size and modification time (to the nanosecond where the
 // system keeps it). Equal stamps: the file has not been changed, replaced

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -237,4 +238,20 @@ TEST(Files, StoreFolderFallsBackToLocalAppData)
     EXPECT_EQ(UserDataFolder() + "Shelvo\\", expected);
     EXPECT_EQ(StoreFolder(gone), expected);
     EXPECT_TRUE(std::filesystem::is_directory(PathOf(expected)));
+}
+
+// A library that opens files by a narrow name reaches every file, also one
+// whose name the ANSI code page cannot write.
+TEST(Files, NarrowPathsOpenWithTheCRuntime)
+{
+    TempDir dir;
+    for (const char* name : {"plain.xls", "\xe7\x9b\xae\xe5\xbd\x95 \xe7\x94\xb2.xls",  // 目录 甲.xls
+                             "\xc3\x9f\xf0\x9f\x98\x80.xls"}) {                          // ß😀.xls
+        const std::string path = dir.File(name);
+        WriteBytes(path, "bytes");
+        std::FILE* file = std::fopen(NarrowPath(path).c_str(), "rb");
+        EXPECT_NE(file, nullptr) << name;
+        if (file) std::fclose(file);
+    }
+    EXPECT_THROW(NarrowPath(dir.File("\xc3\x9f-missing.xls")), IoError);
 }
