@@ -4,6 +4,7 @@
 #include <yaz/wrbuf.h>
 
 #include <string_view>
+#include <vector>
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
@@ -30,6 +31,24 @@ std::string Value(const std::string& gbk)
         text.resize(cut);
     }
     return text;
+}
+
+// The authors of a catalogue's author text, in UTF-8, in order.
+std::vector<std::string> Authors(const std::string& gbk)
+{
+    std::string text = Value(gbk);
+    for (const std::string_view mark : {"，", "、", "；", "／"}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), ",");
+    }
+    std::vector<std::string> authors;
+    std::size_t start = 0;
+    for (std::size_t end; start <= text.size(); start = end + 1) {
+        end = text.find_first_of(",;/", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = bookdata::Trim(std::string_view(text).substr(start, end - start));
+        if (!name.empty()) authors.push_back(name);
+    }
+    return authors;
 }
 
 // A new order for a book: new record, language material, monograph, UTF-8,
@@ -99,30 +118,52 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
         MarcWriter writer(format);
         if (format == OrderFormat::MarcXml) put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
         bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
+            namespace Column = bookdata::SelectionColumn;
+            const std::optional<OrderDetails> details =
+                options.details ? options.details(bookdata::Trim(row[Column::BookNumber])) : std::nullopt;
+            const std::vector<std::string> authors = details ? Authors(details->authors) : std::vector<std::string>{};
+            const std::string date = details ? Value(details->date) : "";
+            const std::string classNumber = details ? Value(details->classNumber) : "";
+
             writer.Start();
-            writer.Control("001", "shelvo-" + Value(row[0]));
-            const std::string number = Value(row[1]);
+            writer.Control("001", "shelvo-" + Value(row[Column::Number]));
+            const std::string number = Value(row[Column::BookNumber]);
             if (!number.empty()) {
                 writer.Field("020", "  ");
                 writer.Subfield('a', number);
             }
+            if (!classNumber.empty()) {
+                writer.Field("084", "  ");
+                writer.Subfield('a', classNumber);
+                writer.Subfield('2', "clc");
+            }
+            if (!authors.empty()) {
+                writer.Field("100", "0 ");
+                writer.Subfield('a', authors.front());
+            }
             // A title statement ends with a full stop, as catalogues check.
-            std::string title = Value(row[2]);
+            std::string title = Value(row[Column::Title]);
             if (title.empty() || (title.back() != '.' && title.back() != '?' && title.back() != '!')) title += '.';
-            writer.Field("245", "00");
+            writer.Field("245", authors.empty() ? "00" : "10");
             writer.Subfield('a', title);
-            const std::string publisher = Value(row[3]);
-            if (!publisher.empty()) {
+            const std::string publisher = Value(row[Column::Publisher]);
+            if (!publisher.empty() || !date.empty()) {
                 writer.Field("264", " 1");
-                writer.Subfield('b', publisher);
+                if (!publisher.empty()) writer.Subfield('b', publisher);
+                if (!date.empty()) writer.Subfield('c', date);
+            }
+            for (std::size_t i = 1; i < authors.size(); ++i) {
+                writer.Field("700", "0 ");
+                writer.Subfield('a', authors[i]);
             }
             writer.Field(options.tag, "  ");
-            writer.Subfield(options.priceCode, Value(row[4]));
-            writer.Subfield(options.quantityCode, Value(row[5]));
+            writer.Subfield(options.priceCode, Value(row[Column::UnitPrice]));
+            writer.Subfield(options.quantityCode, Value(row[Column::Copies]));
             if (!options.fund.empty()) writer.Subfield(options.fundCode, options.fund);
             if (!options.currency.empty()) writer.Subfield(options.currencyCode, options.currency);
             const std::string_view record = writer.Finish();
-            if (record.empty()) throw bookdata::Error("purchase " + bookdata::Trim(row[0]) + " cannot be written as MARC");
+            if (record.empty())
+                throw bookdata::Error("purchase " + bookdata::Trim(row[Column::Number]) + " cannot be written as MARC");
             put(record);
             ++written;
         });

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/textfile.h"
+#include "catalogue/catalogue.h"
 #include "console.h"
 #include "marc/holdings.h"
 #include "marc/orders.h"
@@ -28,7 +31,8 @@ constexpr char kUsage[] =
     "usage: shelvo-marc holdings [--flavour auto|marc21|unimarc] [--encoding auto|utf-8|marc8|gbk|latin1]\n"
     "                            [--items TAG] IN... -o HOLDINGS.txt\n"
     "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
-    "                          [--currency-code CODE] [--currency CURRENCY] [STORE] -o ORDERS.xml|ORDERS.mrc\n"
+    "                          [--currency-code CODE] [--currency CURRENCY] [--catalogue FILE]\n"
+    "                          [STORE] -o ORDERS.xml|ORDERS.mrc\n"
     "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n";
 
 class UsageError : public std::runtime_error {
@@ -241,6 +245,17 @@ int Orders(const Arguments& args)
     options.fund = Label(args, "--fund");
     options.currency = Label(args, "--currency");
     if (!bookdata::FileExists(store)) throw std::runtime_error(store + ": no selection store there");
+    // The vendor's catalogue adds authors, date and class number.
+    std::unique_ptr<catalogue::Catalogue> vendor;
+    if (const std::string file = args.Get("--catalogue", ""); !file.empty()) {
+        vendor = About(file, [&] { return std::make_unique<catalogue::Catalogue>(file); });
+        options.details = [&vendor](const std::string& number) -> std::optional<marc::OrderDetails> {
+            const catalogue::Record* record = vendor->Find(number);
+            if (!record) return std::nullopt;
+            return marc::OrderDetails{std::string(record->author), std::string(record->date),
+                                      std::string(record->classNumber)};
+        };
+    }
     const std::size_t written = About(store + " -> " + output, [&] {
         return marc::WriteOrders(store, output,
                                  extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
@@ -267,7 +282,7 @@ int main(int argc, char** argv)
             return Holdings(Parse(args, {"--output", "--flavour", "--encoding", "--items"}));
         if (command == "orders")
             return Orders(Parse(args, {"--output", "--tag", "--price", "--quantity", "--fund-code", "--fund",
-                                             "--currency-code", "--currency"}));
+                                             "--currency-code", "--currency", "--catalogue"}));
         throw UsageError(command.empty() ? "" : "unknown command " + command);
     } catch (const UsageError& e) {
         if (*e.what()) marc::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");

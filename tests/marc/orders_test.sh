@@ -48,6 +48,39 @@ FUND=BOOKS check koha mrc 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=BOOKS check koha-xml xml 975 p q h --tag 975 --fund-code h --fund BOOKS
 FUND=ADULT check evergreen mrc 970 p q f --fund ADULT --currency USD
 
+# The vendor's catalogue adds authors, date and class number to the books it
+# lists; the others stay as they were.
+printf '\xca\xe9\xba\xc5,\xcc\xe2\xc3\xfb,\xd6\xf8\xd5\xdf,\xb3\xf6\xb0\xe6\xc4\xea,\xd6\xd0\xcd\xbc\xb7\xd6\xc0\xe0\xba\xc5\r\n978-7-302-02368-5,\xca\xfd\xbe\xdd\xbd\xe1\xb9\xb9,"\xd1\xcf\xce\xb5\xc3\xf4\xa3\xac\xce\xe2\xce\xb0\xc3\xf1",1997-04,TP311.12\r\n' >"$WORK/catalogue.csv"
+for extension in mrc xml; do
+    out="$WORK/catalogued.$extension"
+    marc_tool orders "$WORK/sel_book.dat" --catalogue "$WORK/catalogue.csv" -o "$out" 2>"$WORK/catalogued.log" ||
+        fail "--catalogue: $(cat "$WORK/catalogued.log")"
+    format=usmarc
+    [ "$extension" = xml ] && format=xml
+    got="$(perl -e '
+        use MARC::Batch;
+        use MARC::File::XML (BinaryEncoding => "utf8", RecordFormat => "USMARC");
+        binmode STDOUT, ":utf8";
+        my $batch = MARC::Batch->new($ARGV[0] eq "xml" ? "XML" : "USMARC", $ARGV[1]);
+        while (my $r = $batch->next()) {
+            my @f = map { my $v = $_ // ""; utf8::decode($v) if $ARGV[0] ne "xml"; $v }
+                    scalar $r->subfield("100", "a"), join(";", map { $_->subfield("a") } $r->field("700")),
+                    scalar $r->subfield("264", "c"), scalar $r->subfield("084", "a"),
+                    scalar $r->subfield("084", "2"), $r->field("245")->indicator(1);
+            print join("|", @f), "\n";
+        }' "$format" "$out")"
+    expected="$(printf '严蔚敏|吴伟民|1997-04|TP311.12|clc|1\n|||||0')"
+    [ "$got" = "$expected" ] || fail "--catalogue $extension: read back as
+$got
+expected
+$expected"
+done
+marclint "$WORK/catalogued.mrc" 2>&1 | grep -vE '^\s*$|Recs +Errs|^-+|^ *2 +0 |catalogued.mrc$|Wide character' |
+    grep . && fail "--catalogue: marclint complains"
+marc_tool orders "$WORK/sel_book.dat" --catalogue "$WORK/sel_book.dat" -o "$WORK/not.mrc" 2>"$WORK/not.log" &&
+    fail "a store taken as a catalogue"
+grep -q "catalogue" "$WORK/not.log" || grep -q "征订目录" "$WORK/not.log" || fail "--catalogue refusal unclear: $(cat "$WORK/not.log")"
+
 # A fund that an order field cannot hold is refused, and nothing written.
 for fund in "$(printf 'A\037B')" "$(printf 'F%.0s' $(seq 101))"; do
     marc_tool orders "$WORK/sel_book.dat" --fund "$fund" -o "$WORK/refused.mrc" 2>/dev/null && fail "--fund ${fund:0:10}... taken"

@@ -3,9 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace marc {
+
+// What a vendor's catalogue adds to an order, in code page 936. Authors are
+// separated by "，", "、", ";" and the like: the first goes into 100, the
+// others into 700; the date into 264 $c; the class number (Chinese Library
+// Classification) into 084.
+struct OrderDetails {
+    std::string authors;
+    std::string date;
+    std::string classNumber;
+};
 
 struct OrderOptions {
     std::string tag = "970";  // the order field
@@ -15,6 +27,9 @@ struct OrderOptions {
     char currencyCode = 'y';
     std::string fund;      // written when given
     std::string currency;  // written when given
+    // The details of the book numbered by its argument (as stored); none
+    // when not given or when it returns nothing.
+    std::function<std::optional<OrderDetails>(const std::string& bookNumber)> details;
 };
 
 enum class OrderFormat { MarcXml, Iso2709 };
