@@ -42,6 +42,30 @@ build() {
 # Where built tools for other systems are kept between runs, outside the checkout.
 CACHE_DIR="${SHELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/shelvo}"
 
+# private_apt_sources FOLDER: an apt set-up in FOLDER/apt whose source list is
+# the system's own as deb-src lines, so that Debian's source packages are
+# fetched without touching the system's apt set-up; its options are left in
+# APT_OPTS, and its lists are brought up to date.
+private_apt_sources() {
+    local apt="$1/apt" f
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+    for f in /etc/apt/sources.list.d/*.sources; do
+        if [ -f "$f" ]; then sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt/sources.list.d/$(basename "$f")"; fi
+    done
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null > "$apt/sources.list" || true
+    APT_OPTS=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+    apt-get "${APT_OPTS[@]}" update -qq >&2
+}
+
+# run LOG COMMAND...: runs COMMAND in the current folder with its output into
+# $WORK/LOG.log, whose end is shown when it fails.
+run() {
+    local log="$WORK/$1.log"
+    shift
+    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+}
+
 # Wine set up as a Chinese Windows (ANSI code page 936), in the Wine folder
 # named by the argument (default "wine") under the cache. Wine takes its code
 # page from the Linux locale, which must be compiled, or every file name

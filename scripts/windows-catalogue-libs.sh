@@ -63,29 +63,11 @@ fi
 
 WORK="$CACHE_DIR/catalogue-libs-build-$KEY"
 rm -rf "$WORK" "$PREFIX"
-mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/cache/archives/partial" "$WORK/apt/sources.list.d" \
-    "$PREFIX/include/minizip" "$PREFIX/lib" "$PREFIX/share/licences"
+mkdir -p "$PREFIX/include/minizip" "$PREFIX/lib" "$PREFIX/share/licences"
 
-# run LOG COMMAND...: runs in the current folder with the output into LOG,
-# whose end is shown when it fails.
-run() {
-    local log="$WORK/$1.log"
-    shift
-    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
-}
-
-# A private source list made from the system's own, so the system's apt set-up
-# is left untouched.
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$WORK/apt/sources.list.d/$(basename "$f")"
-done
-sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null > "$WORK/apt/sources.list" || true
-APT_OPTS=(-o "Dir::Etc::SourceList=$WORK/apt/sources.list" -o "Dir::Etc::SourceParts=$WORK/apt/sources.list.d"
-          -o "Dir::State::Lists=$WORK/apt/lists" -o "Dir::Cache=$WORK/apt/cache"
-          -o APT::Sandbox::User=root)
 echo "== Fetching the sources of minizip $MINIZIP_VERSION, FreeXL $FREEXL_VERSION and GLib $GLIB_UPSTREAM" >&2
+private_apt_sources "$WORK"
 cd "$WORK"
-apt-get "${APT_OPTS[@]}" update -qq >&2
 apt-get "${APT_OPTS[@]}" source -qq --download-only "minizip=$MINIZIP_VERSION" "freexl=$FREEXL_VERSION" >&2
 # Only the upstream tarball: Debian's revisions of GLib come and go from the
 # archive, its upstream release stays.

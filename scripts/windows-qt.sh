@@ -34,23 +34,8 @@ ensure_packages dpkg-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-to
 
 WORK="$QT_CACHE/qt-build-$QT_KEY"
 rm -rf "$WORK" "$QT_PREFIX"
-mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/cache/archives/partial" "$WORK/apt/sources.list.d"
-
-# A private source list made from the system's own, so the system's apt set-up
-# is left untouched.
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$WORK/apt/sources.list.d/$(basename "$f")"
-done
-if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$WORK/apt/sources.list"
-else
-    : > "$WORK/apt/sources.list"
-fi
-APT_OPTS=(-o "Dir::Etc::SourceList=$WORK/apt/sources.list" -o "Dir::Etc::SourceParts=$WORK/apt/sources.list.d"
-          -o "Dir::State::Lists=$WORK/apt/lists" -o "Dir::Cache=$WORK/apt/cache"
-          -o APT::Sandbox::User=root)
 echo "== Fetching the qtbase $QT_VERSION_WANTED sources" >&2
-apt-get "${APT_OPTS[@]}" update -qq >&2
+private_apt_sources "$WORK"
 (cd "$WORK" && apt-get "${APT_OPTS[@]}" source -qq --download-only "qt6-base=$QT_VERSION_WANTED" >&2)
 (cd "$WORK" && dpkg-source -x "$WORK"/qt6-base_*.dsc src >&2)
 
