@@ -45,7 +45,7 @@ void TShelvoMain::btCatalogueClick()
     ShowFilesInStatusLine();
     const catalogue::Skips& skipped = catalogue_->Skipped();
     platform::Dialogs().Notice(messages::CatalogueLoaded(FileNameOf(path), catalogue_->Size(),
-                                                         skipped.noBookNumber, skipped.noTitle));
+                                                         skipped.noBookNumber, skipped.noTitle, skipped.damaged));
 }
 
 std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path, QString& why)

@@ -26,7 +26,8 @@ inline const QString kStatusLine = QStringLiteral(" Shelvo 图书采购助手   
 // The vendor's catalogue.
 inline const QString kCatalogueLoading = QStringLiteral("正在读取征订目录，请等待...");
 
-inline QString CatalogueLoaded(const QString& file, std::size_t titles, std::size_t noNumber, std::size_t noTitle)
+inline QString CatalogueLoaded(const QString& file, std::size_t titles, std::size_t noNumber, std::size_t noTitle,
+                               std::size_t damaged)
 {
     QString text = QStringLiteral("征订目录“%1”已读入，共%2种图书。").arg(file).arg(titles);
     if (noNumber + noTitle > 0)
@@ -34,6 +35,7 @@ inline QString CatalogueLoaded(const QString& file, std::size_t titles, std::siz
                     .arg(noNumber + noTitle)
                     .arg(noNumber)
                     .arg(noTitle);
+    if (damaged > 0) text += QStringLiteral("\r\n有%1处记录损坏，读不出。").arg(damaged);
     return text;
 }
 

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "bookdata/isbn.h"
 #include "bookdata/text.h"
 #include "marc/codepage.h"
-#include "marc/holdings.h"
 
 namespace catalogue {
 
@@ -111,14 +111,89 @@ std::string BookNumberOf(const Cell& cell)
     return number.size() == 13 && bookdata::IsAllDigits(number) ? number : std::string();
 }
 
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number of a number cell as stored ("19.8", "1.5E2"); nullopt for
+// anything else, also for a value with more after it ("12abc").
+std::optional<double> StoredNumber(std::string_view stored)
+{
+    while (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
+    while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+    if (stored.empty() || ec != std::errc() || end != stored.data() + stored.size()) return std::nullopt;
+    return value;
+}
+
+// The price in a text ("CNY19.80", "￥19.80", "19.80元", "1,250.00", "19,80"),
+// half-width; nullopt when there is none or it is not sure: after a minus,
+// with an exponent, in hexadecimal, with commas that are neither thousands
+// nor a decimal comma (one or two digits and no more).
+std::optional<double> TextPrice(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && !IsDigit(text[begin])) ++begin;
+    if (begin == text.size()) return std::nullopt;
+    const bool leadingPoint = begin > 0 && text[begin - 1] == '.';  // ".50"
+    std::size_t before = begin - (leadingPoint ? 1 : 0);
+    while (before > 0 && text[before - 1] == ' ') --before;
+    if ((before > 0 && text[before - 1] == '-') || text.substr(0, before).ends_with("\xe2\x88\x92"))
+        return std::nullopt;
+
+    std::string number = leadingPoint ? "0." : "";
+    std::size_t i = begin;
+    const auto digitsFrom = [&text](std::size_t at) {
+        std::size_t n = 0;
+        while (at + n < text.size() && IsDigit(text[at + n])) ++n;
+        return n;
+    };
+    std::size_t run = digitsFrom(i);
+    number.append(text, i, run);
+    i += run;
+    if (!leadingPoint) {
+        if (number == "0" && i + 1 < text.size() && (text[i] == 'x' || text[i] == 'X')) return std::nullopt;
+        // Thousands: a comma and three digits, again and again.
+        bool thousands = false;
+        while (i < text.size() && text[i] == ',' && digitsFrom(i + 1) == 3) {
+            number.append(text, i + 1, 3);
+            i += 4;
+            thousands = true;
+        }
+        const std::size_t fraction = i < text.size() && (text[i] == '.' || text[i] == ',') ? digitsFrom(i + 1) : 0;
+        if (fraction > 0 && (text[i] == '.' || (fraction <= 2 && !thousands))) {
+            number += '.';
+            number.append(text, i + 1, fraction);
+            i += 1 + fraction;
+        }
+    }
+    // More digits joined on by a point or a comma, or an exponent: unsure.
+    if (i + 1 < text.size() && (text[i] == '.' || text[i] == ',') && IsDigit(text[i + 1])) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::size_t sign = i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-') ? 1 : 0;
+        if (i + 1 + sign < text.size() && IsDigit(text[i + 1 + sign])) return std::nullopt;
+    }
+    return StoredNumber(number);
+}
+
+}  // namespace
+
 std::string PriceOf(const Cell& cell)
 {
-    const std::string price = cell.number ? cell.text : marc::PriceIn(HalfWidth(cell.text));
-    double value = 0;
-    const auto [end, ec] = std::from_chars(price.data(), price.data() + price.size(), value);
-    if (price.empty() || ec != std::errc() || !std::isfinite(value) || value < 0 || value >= 1e12) return {};
+    std::optional<double> value;
+    if (cell.date)
+        value = StoredNumber(cell.serial);
+    else if (cell.number)
+        value = StoredNumber(cell.text);
+    else
+        value = TextPrice(HalfWidth(cell.text));
+    if (!value || !std::isfinite(*value) || *value < 0 || *value >= kMaxPrice + 0.005) return {};
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::snprintf(buffer, sizeof buffer, "%.2f", *value + 0.0);  // no "-0.00"
     return buffer;
 }
 

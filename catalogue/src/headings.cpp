@@ -1,5 +1,6 @@
 #include "catalogue/headings.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "headings_table.h"
@@ -25,15 +26,21 @@ constexpr Bracket kBrackets[] = {{"(", ")"},
 
 std::string HeadingKey(std::string_view utf8)
 {
-    // Brackets first: full-width ones are made ASCII below.
+    // Brackets first: full-width ones are made ASCII below. A bracket whose
+    // close is not found has none further on either: not looked for again.
     std::string text;
     std::string_view rest = utf8;
+    bool unclosed[std::size(kBrackets)] = {};
     while (!rest.empty()) {
         bool skipped = false;
-        for (const Bracket& b : kBrackets) {
+        for (std::size_t k = 0; k < std::size(kBrackets); ++k) {
+            const Bracket& b = kBrackets[k];
             if (!rest.starts_with(b.open)) continue;
-            const std::size_t close = rest.find(b.close, b.open.size());
-            if (close == std::string_view::npos) break;
+            const std::size_t close = unclosed[k] ? std::string_view::npos : rest.find(b.close, b.open.size());
+            if (close == std::string_view::npos) {
+                unclosed[k] = true;
+                break;
+            }
             rest.remove_prefix(close + b.close.size());
             skipped = true;
             break;
@@ -57,7 +64,7 @@ std::string HeadingKey(std::string_view utf8)
 
 HeadingMatch MatchHeading(std::string_view utf8)
 {
-    const std::string key = HeadingKey(utf8);
+    const std::string key = HeadingKey(utf8.substr(0, kHeadingBytes));
     if (key.empty()) return {};
     for (std::size_t i = 0; i < kHeadingNameCount; ++i) {
         if (key == kHeadingNames[i].key) return {kHeadingNames[i].column, kHeadingNames[i].rank};

@@ -52,7 +52,13 @@ RawRecord FromLine(std::string_view line)
 
 void ReadMarc(const std::string& path, Collector& collector)
 {
-    marc::Reader reader(path, marc::Encoding::Auto, [](const marc::Skip&) {});
+    // A record read in part counts as read; a Ctrl-Z at the end is no damage.
+    std::size_t damaged = 0;
+    marc::Reader reader(path, marc::Encoding::Auto, [&collector, &damaged](const marc::Skip& skip) {
+        if (skip.recordRead || skip.why.starts_with("a Ctrl-Z")) return;
+        collector.AddDamaged();
+        ++damaged;
+    });
     marc::Record record;
     std::string where;
     std::size_t number = 0, books = 0;
@@ -82,8 +88,9 @@ void ReadMarc(const std::string& path, Collector& collector)
             collector.AddReplaced(replaced);
         }
     } catch (const marc::ReadError&) {
-        throw NotACatalogue();
+        throw BrokenFile("MARC 记录读不出");
     }
+    if (number == 0 && damaged > 0) throw BrokenFile("MARC 记录已损坏，一条也读不出");
     if (books == 0) throw NotACatalogue();
 }
 

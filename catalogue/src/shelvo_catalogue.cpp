@@ -1,7 +1,7 @@
 // shelvo-catalogue FILE: the records of a vendor's catalogue, one line each
 // (origin, book number, title, main title, volume, subtitle, author,
 // publisher, date, price, class number; tab-separated, UTF-8), then a line
-// of counts.
+// of counts (records, skips, replaced characters, format, damaged records).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         out += "summary\trecords=" + std::to_string(books.Size()) +
                "\tno_book_number=" + std::to_string(skips.noBookNumber) +
                "\tno_title=" + std::to_string(skips.noTitle) + "\treplaced=" + std::to_string(books.Replaced()) +
-               "\tformat=" + books.Format() + "\n";
+               "\tformat=" + books.Format() + "\tdamaged=" + std::to_string(skips.damaged) + "\n";
         marc::Print(stdout, out);
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const bookdata::IoError& e) {

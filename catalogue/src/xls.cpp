@@ -39,10 +39,14 @@ Cell CellAt(const void* xls, std::uint32_t row, std::uint16_t column)
             break;
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
+            if (value.value.text_value) cell.text = value.value.text_value;
+            break;
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:
+            // FreeXL gives the date only, not the number behind it.
             if (value.value.text_value) cell.text = value.value.text_value;
+            cell.date = true;
             break;
         default:
             break;
@@ -58,16 +62,21 @@ void ReadXls(const std::string& path, Collector& collector)
     // FreeXL opens the file by a narrow name.
     const int opened = freexl_open(bookdata::NarrowPath(path).c_str(), &raw);
     std::unique_ptr<const void, FreeXlClose> xls(raw);
+    // The caller has seen a Workbook (or Book) stream: a workbook FreeXL
+    // does not find, or one without sheets, is damaged.
     if (opened != FREEXL_OK || !xls) {
         if (opened == FREEXL_FILE_NOT_FOUND) throw BrokenFile("工作簿读不出");
-        if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND) throw NotACatalogue();
+        if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND) throw BrokenFile("工作簿的数据流读不出");
+        // FreeXL also fails without an error code (FREEXL_OK, no handle).
+        if (opened == FREEXL_OK) throw BrokenFile("工作簿的结构不对");
         throw BrokenFile("工作簿的结构不对（错误 " + std::to_string(opened) + "）");
     }
     unsigned int info = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         throw EncryptedWorkbook();
     unsigned int sheets = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) throw BrokenFile("工作簿的结构不对");
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        throw BrokenFile("工作簿中读不出工作表");
     bool found = false;
     for (unsigned short s = 0; s < sheets; ++s) {
         const char* name = nullptr;

@@ -21,8 +21,9 @@ std::size_t ToIndex(std::string_view s, std::size_t fallback)
 void CellValue(const std::string& type, const std::string& style, std::string& value, std::string& inlineText,
                const SharedStrings& strings, const CellStyles& styles, Cell& cell)
 {
-    cell.number = false;
+    cell.number = cell.date = false;
     cell.text.clear();
+    cell.serial.clear();
     if (type == "s") {
         const std::size_t index = ToIndex(value, strings.Size());
         cell.text = strings.At(index);
@@ -39,6 +40,8 @@ void CellValue(const std::string& type, const std::string& style, std::string& v
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), serial);
             cell.text = ec == std::errc() ? ShowDate(serial, styles.dateFormats[s], styles.date1904) : value;
             if (cell.text.empty()) cell.text = value;
+            cell.date = true;
+            cell.serial = value;
         } else {
             cell.text.swap(value);
             cell.number = true;
@@ -111,7 +114,8 @@ void ReadSheet(ByteSource& part, const SharedStrings& strings, const CellStyles&
                 if (row.size() > width) row.resize(width);
                 for (Cell& cell : row) {
                     cell.text.clear();
-                    cell.number = false;
+                    cell.serial.clear();
+                    cell.number = cell.date = false;
                 }
                 nextColumn = 0;
                 inRow = !xml.Empty();

@@ -1,10 +1,18 @@
+#include "catalogue/errors.h"
 #include "catalogue/xlsx.h"
 #include "catalogue/xml.h"
 
 namespace catalogue {
 
+namespace {
+const std::string kBytesLimit = "共享字符串超过 " + std::to_string(kMaxSharedStringBytes >> 20) + " MiB";
+}
+
 void SharedStrings::Add(std::string_view text)
 {
+    if (ends_.size() >= kMaxSharedStrings)
+        throw TooLarge("共享字符串超过 " + std::to_string(kMaxSharedStrings) + " 条");
+    if (text.size() > kMaxSharedStringBytes - text_.size()) throw TooLarge(kBytesLimit);
     text_.append(text);
     ends_.push_back(text_.size());
 }
@@ -50,7 +58,10 @@ void ReadSharedStrings(ByteSource& part, SharedStrings& strings)
                 break;
             }
             case XmlReader::Node::Text:
-                if (inItem && inText && phonetic == 0) text.append(xml.Text());
+                if (inItem && inText && phonetic == 0) {
+                    if (text.size() + xml.Text().size() > kMaxSharedStringBytes) throw TooLarge(kBytesLimit);
+                    text.append(xml.Text());
+                }
                 break;
             default:
                 break;

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 
 #include "catalogue/errors.h"
 #include "catalogue/table.h"
@@ -78,9 +79,11 @@ void ReadXlsx(std::string_view bytes, Collector& collector)
         auto part = zip.Open(workbook);
         XmlReader xml(*part, "工作簿");
         std::string name, id;
+        std::uint64_t sheetCount = 0;
         while (xml.Next()) {
             if (xml.Type() != XmlReader::Node::Start) continue;
             if (xml.Name() == "sheet") {
+                if (++sheetCount > kMaxSheets) throw TooLarge("工作簿超过 " + std::to_string(kMaxSheets) + " 个工作表");
                 xml.Attributes({{"name", &name}, {"id", &id}});
                 const auto found = relationships.find(id);
                 if (found != relationships.end() && found->second.type == "worksheet")
@@ -99,8 +102,11 @@ void ReadXlsx(std::string_view bytes, Collector& collector)
         ReadStyles(*zip.Open(part), styles);
 
     bool found = false;
+    std::set<std::string> read;
     for (const Sheet& sheet : sheets) {
         if (sheet.part.empty()) throw BrokenFile("缺少工作表“" + sheet.name + "”");
+        // Sheets listed twice over one part are read once.
+        if (!read.insert(sheet.part).second) continue;
         TableReader table(collector, sheet.name);
         ReadSheet(*zip.Open(sheet.part), strings, styles,
                   [&table](std::uint32_t number, const Row& row) { return table.Take(number, row); });

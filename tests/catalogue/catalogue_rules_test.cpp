@@ -57,6 +57,12 @@ TEST(Headings, MatchesNamesWhateverTheirDressing)
         {"(ISBN)", Column::None},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchHeading(c.heading).column, c.column) << c.heading;
+
+    EXPECT_EQ(HeadingKey("书名((（【"), "书名(((【");
+    EXPECT_EQ(HeadingKey("(a(b)c"), "c");
+    // Only a heading's first bytes are looked at.
+    EXPECT_EQ(MatchHeading("书名" + std::string(kHeadingBytes, ' ')).column, Column::Title);
+    EXPECT_EQ(MatchHeading(std::string(kHeadingBytes, ' ') + "书名").column, Column::None);
 }
 
 Row Cells(std::initializer_list<const char*> texts)
@@ -125,11 +131,43 @@ TEST(Cells, PriceWithTwoDecimals)
         {{"20", true}, "20.00"},
         {{"１９．８", false}, "19.80"},
         {{"1,250.00", false}, "1250.00"},
+        {{"CNY 1,250", false}, "1250.00"},
+        {{".50", false}, "0.50"},
+        {{"19,80", false}, "19.80"},  // a decimal comma
+        {{"19，80", false}, "19.80"},
+        {{"19,8元", false}, "19.80"},
+        {{"99999.99", false}, "99999.99"},
         {{"定价待定", false}, ""},
+        {{"CNY", false}, ""},
         {{"", false}, ""},
         {{"-5", true}, ""},
+        {{"nan", true}, ""},
+        // Texts whose number is not sure to be the price.
+        {{"-5", false}, ""},
+        {{"CNY -5", false}, ""},
+        {{"－５", false}, ""},
+        {{"−5", false}, ""},
+        {{"1e308", false}, ""},
+        {{"1e11", false}, ""},
+        {{"2E+3", false}, ""},
+        {{"0x10", false}, ""},
+        {{"19,8000", false}, ""},
+        {{"1,250,50", false}, ""},
+        {{"1.250,00", false}, ""},
+        {{"100000", false}, ""},
+        {{"100000", true}, ""},
+        {{"1e308", true}, ""},
+        {{"12abc", true}, ""},  // a number cell with more after the number
     };
     for (const auto& c : cases) EXPECT_EQ(PriceOf(c.cell), c.price) << c.cell.text;
+
+    // A number shown as a date is still its number; .xls gives the date only.
+    Cell date("1900-01-19", false);
+    date.date = true;
+    date.serial = "19.8";
+    EXPECT_EQ(PriceOf(date), "19.80");
+    date.serial.clear();
+    EXPECT_EQ(PriceOf(date), "");
 }
 
 TEST(Cells, TextsCleanedAndStorable)
@@ -171,13 +209,54 @@ TEST(Xlsx, DatesAsTheirFormatShowsThem)
     EXPECT_EQ(ShowDate(0, "yyyy-mm-dd", true), "1904-01-01");
 }
 
+TEST(Xlsx, NumberCellsKeepTheirNumber)
+{
+    // Style 1 shows dates: a price in it is still its number.
+    const std::string sheet =
+        "<worksheet><sheetData><row r=\"1\"><c s=\"1\"><v>19.8</v></c><c><v>12abc</v></c>"
+        "<c s=\"1\"><v>-1</v></c></row></sheetData></worksheet>";
+    CellStyles styles;
+    styles.dateFormats = {"", "yyyy-mm-dd"};
+    MemorySource source(sheet);
+    Row got;
+    ReadSheet(source, SharedStrings(), styles, [&got](std::uint32_t, const Row& row) {
+        got = row;
+        return std::size_t{kMaxColumns};
+    });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].text, "1900-01-19");
+    EXPECT_EQ(PriceOf(got[0]), "19.80");
+    EXPECT_EQ(PriceOf(got[1]), "");
+    EXPECT_EQ(got[2].text, "-1");
+    EXPECT_EQ(PriceOf(got[2]), "");
+}
+
 TEST(Text, DecodedByMarkElseUtf8ElseGbk)
 {
-    EXPECT_EQ(DecodeText("\xef\xbb\xbf书名"), "书名");
-    EXPECT_EQ(DecodeText(std::string("\xff\xfe\x66\x4e\x0d\x54", 6)), "书名");
-    EXPECT_EQ(DecodeText(std::string("\xfe\xff\x4e\x66\x54\x0d", 6)), "书名");
-    EXPECT_EQ(DecodeText(marc::Utf8ToGbk("书名")), "书名");
-    EXPECT_EQ(DecodeText("书名"), "书名");
+    const struct {
+        std::string bytes;
+        const char* text;
+        std::size_t replaced;
+    } cases[] = {
+        {"\xef\xbb\xbf书名", "书名", 0},
+        {std::string("\xff\xfe\x66\x4e\x0d\x54", 6), "书名", 0},
+        {std::string("\xfe\xff\x4e\x66\x54\x0d", 6), "书名", 0},
+        {marc::Utf8ToGbk("书名"), "书名", 0},
+        {"书名", "书名", 0},
+        // UTF-8 with stray bytes: a run that is no character is one "?".
+        {"中文书名,caf\xe9", "中文书名,caf?", 1},
+        {"征订目录中文书名作者出版社出版日期定价分类号\xe4\xb8,\xed\xa0\x80,\xff",
+         "征订目录中文书名作者出版社出版日期定价分类号?,???,?", 5},
+        {"\xef\xbb\xbf\xe9t\xe9", "?t?", 2},
+        // More stray bytes than characters: GBK, its own stray bytes as "?".
+        {marc::Utf8ToGbk("书名") + "\x81 \xff" + marc::Utf8ToGbk("中文") + "\x81", "书名? ?中文?", 3},
+        {"caf\xe9", "caf?", 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t replaced = 0;
+        EXPECT_EQ(DecodeText(c.bytes, &replaced), c.text) << c.bytes;
+        EXPECT_EQ(replaced, c.replaced) << c.bytes;
+    }
 }
 
 TEST(Text, QuotedFieldsAndSeparators)
@@ -190,9 +269,42 @@ TEST(Text, QuotedFieldsAndSeparators)
     EXPECT_EQ(rows[1][0].text, "");
     EXPECT_EQ(rows[2][0].text, "g");
 
+    // A quote after other text is text; a quote that opens a field is
+    // looked for only there (quotes by the million stay linear).
+    const auto quotes = SplitRows("a,x\"\"y, \"b,c\"\n", ',');
+    ASSERT_EQ(quotes.size(), 1u);
+    ASSERT_EQ(quotes[0].size(), 3u);
+    EXPECT_EQ(quotes[0][1].text, "x\"\"y");
+    EXPECT_EQ(quotes[0][2].text, "b,c");
+    EXPECT_EQ(SplitRows("a,x" + std::string(1 << 19, '"') + "\n", ',')[0][1].text.size(), (1u << 19) + 1);
+
     EXPECT_EQ(FindSeparator("说明,没有表\nISBN\t书名\t作者\n"), '\t');
     EXPECT_EQ(FindSeparator("ISBN;书名;\"作者,译者\"\n"), ';');
     EXPECT_EQ(FindSeparator("书名,作者\n"), 0);
+}
+
+TEST(Text, BrokenRowsRefusedNamingTheLine)
+{
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"ISBN,书名\n9787111544937,\"好书,19.80\n9787302517597,书二\n", "第2行的引号不成对"},
+        {"a\r\nb\rc\n\"d\ne\",\"f\n", "第5行的引号不成对"},
+        {"a\n" + std::string(kMaxRowBytes + 1, 'x') + "\nb\n", "第2行超过 1 MiB"},
+        {"a\n\"" + std::string(kMaxRowBytes, '\n') + "\"\n", "第2行的引号不成对（1 MiB 内"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SplitRows(c.text, ',');
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const CatalogueError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(SplitRows(std::string(kMaxRowBytes, 'x') + "\r\n", ',').size(), 1u);
+    // A split that breaks (here at the comma) is no separator.
+    EXPECT_EQ(FindSeparator("x,\"a\tb\nISBN\t书名\n"), '\t');
 }
 
 TEST(Sniff, ByContentOnly)

@@ -16,14 +16,23 @@ def run(tool, path):
     started = time.monotonic()
     # A Windows build runs under Wine.
     command = ["wine", tool, path] if tool.endswith(".exe") else [tool, path]
-    done = subprocess.run(command, capture_output=True, timeout=120)
+    try:
+        done = subprocess.run(command, capture_output=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return None, "", "", time.monotonic() - started
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), time.monotonic() - started
 
 
 def check(tool, group, name, path, outcome):
     code, out, err, seconds = run(tool, path)
     problems = []
-    if isinstance(outcome, list):
+    # An error outcome is the text the message must hold, or (that text, a text it must not hold).
+    unwanted = None
+    if isinstance(outcome, tuple):
+        outcome, unwanted = outcome
+    if code is None:
+        problems.append("not done within the timeout")
+    elif isinstance(outcome, list):
         if code != 0:
             problems.append("failed (%d): %s" % (code, err.strip()))
         got = out.splitlines()
@@ -37,6 +46,8 @@ def check(tool, group, name, path, outcome):
             problems.append("exit %d, expected 1 (%s)" % (code, out[-300:]))
         elif outcome not in err or not err.strip():
             problems.append("message %r lacks %r" % (err.strip(), outcome))
+        elif unwanted and unwanted in err:
+            problems.append("message %r holds %r" % (err.strip(), unwanted))
         if out:
             problems.append("printed records: %r" % out[:300])
     print("%s %s: %s (%.1f s)" % ("FAIL" if problems else "ok  ", group, name, seconds))

@@ -227,9 +227,9 @@ def write_text(path, encoding, delimiter, bom=b"", line_end="\r\n"):
         f.write(bom + buffer.getvalue().encode(encoding, errors="replace"))
 
 
-def read_back_text(path, encoding, delimiter):
+def read_back_text(path, encoding, delimiter, errors="strict"):
     with open(path, "rb") as f:
-        text = f.read().decode(encoding)
+        text = f.read().decode(encoding, errors=errors)
     rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=delimiter))
     expected = Expected("csv")
     expected.add_table([(i + 1, r) for i, r in enumerate(rows)], lambda n: "第%d行" % n)
@@ -335,6 +335,65 @@ def write_holdings(path):
     return expected
 
 
+# Price texts that are a price, and ones whose number is not sure to be it.
+PRICES = ["19,80", "19，80", "CNY 1,250.00", "￥19.80元", ".5", "99999.99", "-5", "CNY -5", "1e308", "1e11", "0x10",
+          "100000", "1.250,00", "19,8000", "CNY"]
+
+
+def write_prices(path):
+    rows = [["ISBN", "书名", "定价"]] + [["9787111544937", "定价 %d" % i, v] for i, v in enumerate(PRICES)]
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        csv.writer(f, lineterminator="\n").writerows(rows)
+
+
+def xls_with_garbage_workbook(path):
+    """An .xls whose Workbook stream begins with garbage."""
+    write_xls(path)
+    with olefile.OleFileIO(path) as ole:
+        entry = next(e for e in ole.direntries if e and e.name == "Workbook")
+        start, sector = entry.isectStart, ole.sectorsize
+    with open(path, "r+b") as f:
+        f.seek((start + 1) * sector)
+        f.write(bytes((i * 37 + 11) % 256 for i in range(sector)))
+
+
+def xls_with_dimensions(path, rows):
+    """An .xls whose sheets claim `rows` rows in their DIMENSIONS records."""
+    write_xls(path)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    at = data.find(b"\x00\x02\x0e\x00")
+    while at >= 0:
+        data[at + 4:at + 18] = struct.pack("<IIHHH", 0, rows, 0, 256, 0)
+        at = data.find(b"\x00\x02\x0e\x00", at + 1)
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
+def write_marc(folder, name, records, unimarc=False):
+    """The records as MARCXML and as ISO 2709 (through yaz-marcdump); the ISO 2709 bytes split into records."""
+    xml, mrc = os.path.join(folder, name + ".xml"), os.path.join(folder, name + ".mrc")
+    with open(xml, "w", encoding="utf-8") as f:
+        f.write(marcxml(records, unimarc))
+    with open(mrc, "wb") as f:
+        subprocess.run(["yaz-marcdump", "-i", "marcxml", "-o", "marc", xml], stdout=f, check=True)
+    with open(mrc, "rb") as f:
+        return [r + b"\x1d" for r in f.read().split(b"\x1d")[:-1]]
+
+
+def workbook_of_sheets(path, sheet_xml, count):
+    """A workbook that lists `count` sheets, all of them the one part."""
+    parts = workbook_parts(sheet_xml)
+    sheets = "".join('<sheet name="S%d" sheetId="%d" r:id="rId1"/>' % (i, i + 1) for i in range(count))
+    parts["xl/workbook.xml"] = parts["xl/workbook.xml"].replace(
+        '<sheet name="手写" sheetId="1" r:id="rId1"/>', sheets)
+    write_zip(path, parts)
+
+
+def inline_row(number, texts):
+    return '<row r="%d">%s</row>' % (number, "".join('<c t="inlineStr"><is><t>%s</t></is></c>' % t for t in texts))
+
+
 NOT_A_CATALOGUE = "不是征订目录"
 ENCRYPTED = "工作簿已加密"
 BROKEN = "文件已损坏或不完整"
@@ -378,6 +437,15 @@ def build(folder, groups):
              read_back_text(p("unicode-text.txt"), "utf-16", "\t").output())
         write_text(p("utf16be.txt"), "utf-16-be", "\t", b"\xfe\xff", "\n")
         case("text", "UTF-16 BE", p("utf16be.txt"), read_back_text(p("utf16be.txt"), "utf-16", "\t").output())
+        # Bytes that are no character: one in UTF-8 keeps the file UTF-8; GBK's own.
+        for name, encoding, stray in (("utf8-stray-byte.csv", "utf-8", b"caf\xe9"),
+                                      ("gbk-stray-bytes.csv", "cp936", b"\x81 \xff" + "书名".encode("cp936") + b"\x81")):
+            write_text(p(name), encoding, ",")
+            with open(p(name), "ab") as f:
+                f.write(b"99,9787111544937," + stray + b"\r\n")
+            case("text", name, p(name), read_back_text(p(name), encoding, ",", errors="replace").output())
+        write_prices(p("prices.csv"))
+        case("text", "prices in every form", p("prices.csv"), read_back_text(p("prices.csv"), "utf-8", ",").output())
 
     if "marc" in groups:
         for name, records, unimarc in (("marc21", MARC21, False), ("unimarc", UNIMARC, True)):
@@ -389,6 +457,23 @@ def build(folder, groups):
             case("marc", name + " MARCXML", p(name + ".xml"), expected_marc(records, "marcxml").output())
             case("marc", name + " ISO 2709", p(name + ".mrc"), expected_marc(records, "marc").output())
         case("marc", "holdings file", p("holdings.txt"), write_holdings(p("holdings.txt")).output())
+        # Records the MARC reader skips are counted as damaged.
+        records = write_marc(folder, "two", MARC21)
+        broken = bytearray(records[0])
+        broken[30:40] = b"X" * 10  # its directory
+        for name, data in (("damaged-middle.mrc", records[0] + bytes(broken) + records[1]),
+                           ("truncated-last.mrc", records[0] + records[1] + records[0][:len(records[0]) // 2])):
+            with open(p(name), "wb") as f:
+                f.write(data)
+            expected = expected_marc(MARC21, "marc")
+            expected.damaged = 1
+            case("marc", name, p(name), expected.output())
+        with open(p("no-leader.xml"), "w", encoding="utf-8") as f:
+            f.write(marcxml(MARC21, False).replace("</record>", "</record>\n<record><datafield tag=\"245\" ind1=\" \" "
+                                                  "ind2=\" \"><subfield code=\"a\">x</subfield></datafield></record>", 1))
+        expected = expected_marc(MARC21, "marcxml")
+        expected.damaged = 1
+        case("marc", "MARCXML record without a leader", p("no-leader.xml"), expected.output())
 
     if "errors" in groups:
         wb = openpyxl.Workbook()
@@ -426,8 +511,53 @@ def build(folder, groups):
                                                     '<worksheet><sheetData>&a;</sheetData></worksheet>'))
         case("errors", "a sheet with a document type", p("doctype.xlsx"), BROKEN)
         case("errors", "a missing file", p("missing.xlsx"), "")
+        with open(p("unbalanced.csv"), "w", encoding="utf-8") as f:
+            f.write('ISBN,书名,定价\n9787121422362,"好书,19.80\n9787111544937,书二,20\n9787302123453,书三,30\n')
+        case("errors", "a quote never closed", p("unbalanced.csv"), "第2行的引号不成对")
+        with open(p("long-line.csv"), "w", encoding="utf-8") as f:
+            f.write("ISBN,书名\n9787121422362," + "x" * (2 << 20) + "\n")
+        case("errors", "a line of 2 MiB", p("long-line.csv"), TOO_LARGE + "，不予读入：第2行超过 1 MiB")
+        xls_with_garbage_workbook(p("garbage.xls"))
+        case("errors", "an .xls whose Workbook stream is garbage", p("garbage.xls"), BROKEN)
+        xls_with_dimensions(p("huge-dimensions.xls"), 1 << 24)
+        case("errors", "an .xls claiming 2^24 rows", p("huge-dimensions.xls"), (BROKEN, "错误 0"))
+        records = write_marc(folder, "whole", MARC21)
+        with open(p("truncated.mrc"), "wb") as f:
+            f.write(records[0][:len(records[0]) // 2])
+        case("errors", "a truncated MARC record", p("truncated.mrc"), BROKEN)
+        with open(p("whole.xml"), encoding="utf-8") as f:
+            xml = f.read()
+        with open(p("cut.xml"), "w", encoding="utf-8") as f:
+            f.write(xml[:xml.find("<datafield")])
+        case("errors", "MARCXML cut inside its first record", p("cut.xml"), BROKEN)
+        # Runs that once took time by their square: quotes in a cell, brackets in a heading.
+        with open(p("quotes.csv"), "w", encoding="utf-8") as f:
+            f.write("ISBN,书名,备注\n9787121422362,书,x" + '"' * 1000000 + "\n")
+        expected = Expected("csv")
+        expected.add("第2行", {"isbn": "9787121422362", "title": "书"})
+        case("errors", "a million quotes in a cell", p("quotes.csv"), expected.output())
+        write_zip(p("brackets.xlsx"), workbook_parts(
+            "<worksheet><sheetData>%s%s</sheetData></worksheet>" % (
+                inline_row(1, ["ISBN", "书名", "(" * 6000000]), inline_row(2, ["9787121422362", "书"]))))
+        expected = Expected("xlsx")
+        expected.add("手写 第2行", {"isbn": "9787121422362", "title": "书"})
+        case("errors", "six million brackets in a heading", p("brackets.xlsx"), expected.output())
 
     if "bomb" in groups:
         write_bomb(p("bomb.xlsx"), 2)
         case("bomb", "a sheet that unpacks to 2 GiB", p("bomb.xlsx"), TOO_LARGE)
+        # Shared strings by the million, packed no tighter than the ratio allows.
+        parts = workbook_parts("<worksheet><sheetData>%s</sheetData></worksheet>" % inline_row(1, ["ISBN", "书名"]))
+        items = "".join("<si/>" * 40 + "<si><t>%05d</t></si>" % (i * 7919 % 100000) for i in range(100000))
+        parts["xl/sharedStrings.xml"] = "<sst>%s</sst>" % items
+        write_zip(p("strings.xlsx"), parts)
+        case("bomb", "4.1 million shared strings", p("strings.xlsx"), "共享字符串超过 4000000 条")
+        sheet = "<worksheet><sheetData>%s%s</sheetData></worksheet>" % (
+            inline_row(1, ["ISBN", "书名"]), inline_row(2, ["9787121422362", "书"]))
+        workbook_of_sheets(p("same-sheet.xlsx"), sheet, 1000)
+        expected = Expected("xlsx")
+        expected.add("S0 第2行", {"isbn": "9787121422362", "title": "书"})
+        case("bomb", "one sheet listed 1000 times", p("same-sheet.xlsx"), expected.output())
+        workbook_of_sheets(p("many-sheets.xlsx"), sheet, 1001)
+        case("bomb", "1001 sheets", p("many-sheets.xlsx"), "工作簿超过 1000 个工作表")
     return cases

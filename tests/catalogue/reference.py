@@ -82,13 +82,33 @@ def isbn13(value):
     return digits if len(digits) == 13 and digits.isdigit() else ""
 
 
+# The first number of a price text: thousands, a decimal comma (one or two
+# digits), a point, or a point alone before the digits.
+PRICE = re.compile(r"\d+(?:,\d{3})+(?!\d)(?:\.\d+)?|\d+,\d{1,2}(?!\d)|\d+(?:\.\d+)?|\.\d+")
+MAX_PRICE = 99999.99
+
+
 def price(value):
+    """Empty when the number is not sure to be the price: negative, an exponent, hexadecimal, more digits joined on."""
     if value is None or value == "":
         return ""
     if isinstance(value, (int, float)) and not isinstance(value, bool):
-        return "%.2f" % value
-    found = re.search(r"\d+(\.\d+)?", half_width(value).replace(",", ""))
-    return "%.2f" % float(found.group(0)) if found else ""
+        number = float(value)
+    else:
+        text = half_width(value)
+        first = re.search(r"\.?\d", text)
+        if not first:
+            return ""
+        found = PRICE.match(text, first.start())
+        before, after = text[:found.start()].rstrip(" "), text[found.end():]
+        if (before.endswith(("-", "\u2212")) or re.match(r"[.,]\d|[eE][-+]?\d", after)
+                or (found.group(0) == "0" and re.match(r"[xX].", after))):
+            return ""
+        digits = found.group(0)
+        number = float(digits.replace(",", ".") if re.fullmatch(r"\d+,\d{1,2}", digits) else digits.replace(",", ""))
+    if number != number or number < 0 or round(number, 2) > MAX_PRICE:
+        return ""
+    return "%.2f" % number
 
 
 class Expected:
@@ -97,7 +117,7 @@ class Expected:
     def __init__(self, fmt):
         self.fmt = fmt
         self.lines = []
-        self.no_number = self.no_title = self.replaced = 0
+        self.no_number = self.no_title = self.replaced = self.damaged = 0
 
     def add(self, origin, fields):
         number = isbn13(fields.get("isbn"))
@@ -135,5 +155,6 @@ class Expected:
         return columns is not None
 
     def output(self):
-        return self.lines + ["summary\trecords=%d\tno_book_number=%d\tno_title=%d\treplaced=%d\tformat=%s" % (
-            len(self.lines), self.no_number, self.no_title, self.replaced, self.fmt)]
+        return self.lines + [
+            "summary\trecords=%d\tno_book_number=%d\tno_title=%d\treplaced=%d\tformat=%s\tdamaged=%d" % (
+                len(self.lines), self.no_number, self.no_title, self.replaced, self.fmt, self.damaged)]

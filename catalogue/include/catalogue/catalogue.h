@@ -35,6 +35,7 @@ struct Record {
 struct Skips {
     std::size_t noBookNumber = 0;
     std::size_t noTitle = 0;
+    std::size_t damaged = 0;  // MARC records, or bytes between them, too damaged to read
 };
 
 class Catalogue {

@@ -5,13 +5,19 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace catalogue {
 
 struct Cell {
+    Cell() = default;
+    Cell(std::string shown, bool isNumber) : text(std::move(shown)), number(isNumber) {}
+
     std::string text;     // as shown, or a number cell's value as stored ("19.8", "9787111544937")
     bool number = false;  // a numeric cell (not a date)
+    bool date = false;    // a number shown as a date: `text` is the date shown
+    std::string serial;   // a date cell's number as stored; empty when not known
 };
 
 // A row's cells by column from 0; missing cells are empty.
@@ -26,8 +32,15 @@ bool IsEmptyRow(const Row& row, std::size_t width = static_cast<std::size_t>(-1)
 // window's search does. Empty when the result is not 13 digits.
 std::string BookNumberOf(const Cell& cell);
 
+// The highest price taken; above it a cell holds no price.
+inline constexpr double kMaxPrice = 99999.99;
+
 // A price with two decimals ("19.80") from "CNY19.80", "￥19.80", "19.80元",
-// "19.8" or a number cell; empty when the cell holds no number.
+// "19.8", "1,250.00", "19,80" (a decimal comma: one or two digits), a number
+// cell or a date cell's number. Empty when the cell holds no number, or
+// none that is sure to be the price: negative, with an exponent or in
+// hexadecimal in a text, a number cell with more after the number, above
+// kMaxPrice.
 std::string PriceOf(const Cell& cell);
 
 // The text trimmed (ASCII blanks, the ideographic and the no-break space),

@@ -55,6 +55,9 @@ public:
     // Counts characters a source already wrote as "?".
     void AddReplaced(std::size_t count) { data_.replaced += count; }
 
+    // Counts a record the source could not read.
+    void AddDamaged() { ++data_.skips.damaged; }
+
     // Builds the lookup index over the records added.
     void Finish();
 

@@ -22,6 +22,9 @@ inline constexpr std::uint64_t kMaxPackingRatio = 250;          // unpacked to p
 inline constexpr std::uint64_t kRatioFloor = 16ull << 20;       // a part's bytes before the ratio counts
 inline constexpr std::uint32_t kMaxColumns = 16384;             // XFD
 inline constexpr std::uint32_t kMaxRows = 1048576;
+inline constexpr std::uint64_t kMaxSharedStrings = 4000000;        // items of a workbook's shared strings
+inline constexpr std::uint64_t kMaxSharedStringBytes = 256 << 20;  // their texts together
+inline constexpr std::uint64_t kMaxSheets = 1000;
 
 // The texts of the errors.
 CatalogueError NotACatalogue();

@@ -26,7 +26,11 @@ struct HeadingMatch {
 // ASCII, ASCII letters made lower case.
 std::string HeadingKey(std::string_view utf8);
 
-// The column a heading names; Column::None for an unknown one.
+// How much of a cell is looked at for a heading: headings are short.
+inline constexpr std::size_t kHeadingBytes = 256;
+
+// The column a heading names, by the key of the cell's first kHeadingBytes;
+// Column::None for an unknown one.
 HeadingMatch MatchHeading(std::string_view utf8);
 
 // Where each column is: -1 when the row has no heading for it.
