@@ -65,7 +65,7 @@ def share_strings(path):
 
 def main():
     args = [a for a in sys.argv[1:] if a != "--shared"]
-    if not args or args[0].startswith("-") or not args[0].endswith(".xlsx"):
+    if not args or args[0].startswith("-"):
         sys.exit("usage: make_catalogue.py OUT.xlsx [ROWS] [--shared]")
     out = args[0]
     rows = int(args[1]) if len(args) > 1 else 200000
