@@ -10,6 +10,7 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
+#include "bookdata/loaded_holdings.h"
 #include "fuzz_support.h"
 #include "reference_lines.h"
 
@@ -85,6 +86,24 @@ void CheckLookup(const std::string& path, const std::vector<std::string>& lines,
     Require(pieces.rows == expected, "LookupHoldings in small pieces listed other rows");
 }
 
+// The file loaded into memory, its book numbers indexed, against the rules:
+// by the key and by the book numbers of the first records.
+void CheckLoaded(const std::string& path, const std::vector<std::string>& lines, std::string_view key)
+{
+    const bookdata::LoadedHoldings loaded(path);
+    std::vector<std::string> numbers{std::string(key)};
+    for (std::size_t i = 1; i < lines.size() && numbers.size() < 5; ++i)
+        if (const std::string number = lines[i].substr(0, lines[i].find("^^")); !number.empty()) numbers.push_back(number);
+    for (const HoldingsSearch search : {HoldingsSearch::ByBookNumber, HoldingsSearch::ByTitlePart}) {
+        for (const std::string& number : numbers) {
+            std::vector<HoldingsRow> rows;
+            const std::size_t count = loaded.Lookup(search, number, [&](const HoldingsRow& row) { rows.push_back(row); });
+            Require(count == rows.size(), "LoadedHoldings counted other rows than it handed out");
+            Require(rows == ReferenceLookup(lines, search, number), "LoadedHoldings listed other rows than the rules give");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -103,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readSize = 1 + size % 64;
     CheckLookup(holdings.Path(), lines, HoldingsSearch::ByBookNumber, key, readSize);
     CheckLookup(" " + holdings.Path(), lines, HoldingsSearch::ByTitlePart, key, readSize);
+    CheckLoaded(holdings.Path(), lines, key);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
+#include "bookdata/loaded_holdings.h"
 #include "bookdata/selection.h"
 #include "catalogue/catalogue.h"
 #include "platform/controls.h"
@@ -142,6 +143,10 @@ private:
     std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan);
     void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
     void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
+    // The holdings file in use, read and indexed; read again first when
+    // another file was chosen or the file has changed on disk. Raises as
+    // opening and reading the file does.
+    const bookdata::LoadedHoldings& Holdings();
     // Lists the selection again the last way, or all of it when that leaves
     // out the purchase numbered `number`, and makes the purchase's row current.
     void ShowPurchase(std::int32_t number);
@@ -165,6 +170,7 @@ private:
     struct Offer {
         std::string bookNumber, title, publisher, priceText;
     };
+    std::unique_ptr<bookdata::LoadedHoldings> holdings_;
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::optional<bookdata::FileStamp> catalogueStamp_;
     std::optional<Offer> offer_;

@@ -113,8 +113,8 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
         // The same book may be held under another number: a reprint,
         // another binding or edition.
         QStringList rows;
-        const std::size_t found = bookdata::LookupHoldings(
-            appState.DataFileName, bookdata::HoldingsSearch::ByTitlePart, record->mainTitle,
+        const std::size_t found = Holdings().Lookup(
+            bookdata::HoldingsSearch::ByTitlePart, record->mainTitle,
             [&rows](const bookdata::HoldingsRow& row) {
                 namespace Column = bookdata::HoldingsColumn;
                 if (rows.size() < static_cast<qsizetype>(kSameTitleShown))

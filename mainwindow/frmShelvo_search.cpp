@@ -23,6 +23,16 @@ void TShelvoMain::btSelectClick()
         return;
     }
     appState.DataFileName = path;
+    // Read now, while the buyer expects to wait; a file that fails to read
+    // is reported by the first search, as one that fails later is.
+    holdings_.reset();
+    palWait->show();
+    palWait->Refresh();
+    try {
+        Holdings();
+    } catch (const std::exception&) {
+    }
+    palWait->hide();
     HideOffer();
     if (catalogue_) ShowFilesInStatusLine();
     if (lbSum->Caption() != bookdata::EmptyTotalsText &&
@@ -73,18 +83,26 @@ void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBo
 {
     const std::string key = bookdata::Trim(box->Text());
     const std::size_t found = ListIntoGrid(lstDetail, [&](GridRows& rows, const std::function<void()>& opened) {
-        {
-            // The grid is reset only once the file is known to open.
-            bookdata::InFile probe(bookdata::Trim(appState.DataFileName));
-        }
+        // The grid is reset only once the file is known to read.
+        const bookdata::LoadedHoldings& holdings = Holdings();
         opened();
-        return bookdata::LookupHoldings(appState.DataFileName, search, key, [&rows](const bookdata::HoldingsRow& row) {
+        return holdings.Lookup(search, key, [&rows](const bookdata::HoldingsRow& row) {
             rows.emplace_back(row.begin(), row.end());
         });
     });
     palMess1->setVisible(found == 0);
     box->selectAll();
     platform::SetFocus(box);
+}
+
+const bookdata::LoadedHoldings& TShelvoMain::Holdings()
+{
+    if (!holdings_ || holdings_->Path() != appState.DataFileName || !holdings_->Unchanged()) {
+        // The old bytes go before the new ones come.
+        holdings_.reset();
+        holdings_ = std::make_unique<bookdata::LoadedHoldings>(appState.DataFileName);
+    }
+    return *holdings_;
 }
 
 void TShelvoMain::RefreshKu_ISBN() { ShowHoldings(bookdata::HoldingsSearch::ByBookNumber, edBookId); }

@@ -78,6 +78,24 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
     }
 }
 
+namespace {
+
+FileStamp StampFrom(const struct stat& st)
+{
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+FileStamp InFile::Stamp() const
+{
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0) ThrowIoError(errno, path_);
+    return StampFrom(st);
+}
+
 std::uint64_t InFile::Size() const
 {
     struct stat st {};
@@ -159,9 +177,7 @@ std::optional<FileStamp> StampOf(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return StampFrom(st);
 }
 
 void RequireRegularOrMissing(const std::string& path)

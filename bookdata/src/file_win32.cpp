@@ -87,6 +87,15 @@ bool FileIdOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
     return got;
 }
 
+FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    // FILETIME counts 100-nanosecond steps.
+    const std::uint64_t ticks = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow), static_cast<std::int64_t>(ticks * 100)};
+}
+
 bool SameId(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
@@ -115,6 +124,13 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
         ThrowIoError(static_cast<int>(err), path_);
     }
     return n;
+}
+
+FileStamp InFile::Stamp() const
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FileIdOf(Handle(handle_), info)) ThrowIoError(static_cast<int>(::GetLastError()), path_);
+    return StampFrom(info);
 }
 
 std::uint64_t InFile::Size() const
@@ -237,11 +253,7 @@ std::optional<FileStamp> StampOf(const std::string& path)
 {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!FileIdOf(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-    // FILETIME counts 100-nanosecond steps.
-    const std::uint64_t ticks = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
-    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                     join(info.nFileSizeHigh, info.nFileSizeLow), static_cast<std::int64_t>(ticks * 100)};
+    return StampFrom(info);
 }
 
 // Opened without sharing: every other opening fails with the sharing error

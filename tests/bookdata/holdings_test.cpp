@@ -7,6 +7,7 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/hit_scanner.h"
+#include "bookdata/loaded_holdings.h"
 #include "bookdata/selection.h"
 #include "bookdata/textfile.h"
 #include "test_support.h"
@@ -23,11 +24,21 @@ const std::string kGailun = "\xb8\xc5\xc2\xdb";  // 概论
 const std::string kZhong = "\xd6\xd0";           // 中
 const std::string kYu = "\xd5\x5a";              // 語, second byte "Z"
 
+std::vector<HoldingsRow> Loaded(const LoadedHoldings& holdings, HoldingsSearch search, const std::string& key)
+{
+    std::vector<HoldingsRow> rows;
+    const std::size_t count = holdings.Lookup(search, key, [&](const HoldingsRow& row) { rows.push_back(row); });
+    EXPECT_EQ(count, rows.size());
+    return rows;
+}
+
+// The scan's rows; the file loaded into memory must give the same.
 std::vector<HoldingsRow> Lookup(const std::string& path, HoldingsSearch search, const std::string& key)
 {
     std::vector<HoldingsRow> rows;
     const std::size_t count = LookupHoldings(path, search, key, [&](const HoldingsRow& row) { rows.push_back(row); });
     EXPECT_EQ(count, rows.size());
+    EXPECT_EQ(Loaded(LoadedHoldings(path), search, key), rows) << "loaded into memory";
     return rows;
 }
 
@@ -329,9 +340,12 @@ TEST(HoldingsScan, GivesWhatReadingLineByLineGives)
     for (int round = 0; round < 250; ++round) {
         const std::string text = RandomHoldings(random, keys);
         WriteBytes(path, text);
+        const LoadedHoldings loaded(path);
         for (const std::string& key : keys) {
             for (const HoldingsSearch search : {HoldingsSearch::ByBookNumber, HoldingsSearch::ByTitlePart}) {
                 const auto expected = LineByLine(path, search, key);
+                ASSERT_EQ(Loaded(loaded, search, key), expected)
+                    << testing::PrintToString(text) << " key " << testing::PrintToString(key) << " loaded";
                 for (const std::size_t readSize : readSizes) {
                     std::vector<HoldingsRow> rows;
                     const std::size_t count = LookupHoldings(

@@ -14,6 +14,8 @@
 
 namespace bookdata {
 
+struct FileStamp;
+
 // A regular file opened for reading. Raises IoError when it cannot be opened
 // or read, and refuses anything else (a folder, a pipe, a device) at once
 // with "File access denied" (5), before reading from it could block.
@@ -28,6 +30,8 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
     // The file's size in bytes as it is now.
     std::uint64_t Size() const;
+    // The stamp of the file as it is now (see FileStamp).
+    FileStamp Stamp() const;
 
 private:
     std::string path_;

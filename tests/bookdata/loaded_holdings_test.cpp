@@ -1,0 +1,152 @@
+#include "bookdata/loaded_holdings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "bookdata/errors.h"
+#include "bookdata/key_index.h"
+#include "test_support.h"
+
+using namespace bookdata;
+using testing_support::PathOf;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+const std::string kHeader = "THIS IS BIANMA DATA\r\n";
+
+std::string Record(const std::string& number, const std::string& title)
+{
+    return number + "^^" + title + "^^S^^A^^P^^2013^^9.50^^3\r\n";
+}
+
+// The book numbers of the rows, or the error's number.
+struct Answer {
+    std::vector<std::string> titles;
+    std::optional<int> error;
+    bool operator==(const Answer&) const = default;
+};
+
+Answer Answered(const std::function<void(const std::function<void(const HoldingsRow&)>&)>& lookup)
+{
+    Answer answer;
+    try {
+        lookup([&](const HoldingsRow& row) { answer.titles.push_back(row[HoldingsColumn::Title]); });
+    } catch (const IoError& e) {
+        answer.error = e.code();
+    }
+    return answer;
+}
+
+Answer Scanned(const std::string& path, const std::string& number)
+{
+    return Answered([&](const auto& onRow) { LookupHoldings(path, HoldingsSearch::ByBookNumber, number, onRow); });
+}
+
+Answer ReloadedIfChanged(std::optional<LoadedHoldings>& loaded, const std::string& path, const std::string& number)
+{
+    return Answered([&](const auto& onRow) {
+        if (!loaded->Unchanged()) {
+            loaded.reset();
+            loaded.emplace(path);
+        }
+        loaded->Lookup(HoldingsSearch::ByBookNumber, number, onRow);
+    });
+}
+
+}  // namespace
+
+// Each change made to the file after loading is noticed before the next
+// search, which then answers as a scan of the file does now.
+TEST(LoadedHoldings, AChangedFileIsNoticedAndReadAgain)
+{
+    const std::string a = "9787111111111", b = "9787222222222";
+    const auto later = [](const std::string& path) {
+        std::filesystem::last_write_time(PathOf(path),
+                                         std::filesystem::last_write_time(PathOf(path)) + std::chrono::seconds(5));
+    };
+    const std::vector<std::pair<std::string, std::function<void(const std::string&, const TempDir&)>>> changes = {
+        {"appended",
+         [&](const std::string& path, const TempDir&) {
+             WriteBytes(path, kHeader + Record(a, "old") + Record(b, "new"));
+         }},
+        {"truncated", [&](const std::string& path, const TempDir&) { WriteBytes(path, kHeader); }},
+        {"rewritten in place, same size",
+         [&](const std::string& path, const TempDir&) {
+             WriteBytes(path, kHeader + Record(a, "OLD"));
+             later(path);
+         }},
+        {"replaced by rename",
+         [&](const std::string& path, const TempDir& dir) {
+             WriteBytes(dir.File("new.txt"), kHeader + Record(a, "renamed"));
+             std::filesystem::rename(PathOf(dir.File("new.txt")), PathOf(path));
+         }},
+        {"deleted", [&](const std::string& path, const TempDir&) { std::filesystem::remove(PathOf(path)); }},
+        {"made a folder",
+         [&](const std::string& path, const TempDir&) {
+             std::filesystem::remove(PathOf(path));
+             std::filesystem::create_directory(PathOf(path));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.File("holdings.txt");
+        WriteBytes(path, kHeader + Record(a, "old"));
+        std::optional<LoadedHoldings> loaded(std::in_place, path);
+        EXPECT_TRUE(loaded->Unchanged());
+        EXPECT_EQ(ReloadedIfChanged(loaded, path, a), (Answer{{"old"}, {}}));
+
+        change(path, dir);
+        EXPECT_FALSE(loaded->Unchanged());
+        for (const std::string& number : {a, b}) EXPECT_EQ(ReloadedIfChanged(loaded, path, number), Scanned(path, number));
+    }
+}
+
+TEST(LoadedHoldings, RaisesAsTheScanDoes)
+{
+    TempDir dir;
+    for (const std::string& path : {dir.File("missing.txt"), dir.path().string()}) {
+        const Answer scanned = Scanned(path, "1");
+        ASSERT_TRUE(scanned.error);
+        EXPECT_EQ(Answered([&](const auto&) { LoadedHoldings loaded(path); }), scanned) << path;
+    }
+}
+
+TEST(KeyIndex, HandsOutEveryPositionOfAKeyInTheOrderAdded)
+{
+    // Many keys, repeated ones and keys differing in one byte, so that slots
+    // run into each other.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) keys.push_back("97871" + std::to_string(i % 1000 * 7919 % 100000));
+    keys.push_back("");
+    keys.push_back(std::string("\0\0", 2));
+    KeyIndex index(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) index.Add(keys[i], i * 1000003);
+    EXPECT_EQ(index.Size(), keys.size());
+    EXPECT_LE(index.Bytes(), 22 * keys.size());
+
+    for (const std::string& key : std::set<std::string>(keys.begin(), keys.end())) {
+        std::vector<std::uint64_t> expected, got;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) expected.push_back(i * 1000003);
+        index.Candidates(key, [&](std::uint64_t at) {
+            if (keys[at / 1000003] == key) got.push_back(at);
+        });
+        ASSERT_EQ(got, expected) << testing::PrintToString(key);
+    }
+    std::size_t none = 0;
+    index.Candidates("9787999999999", [&](std::uint64_t at) { none += keys[at / 1000003] == "9787999999999"; });
+    EXPECT_EQ(none, 0u);
+
+    EXPECT_THROW(index.Add("one too many", 1), std::length_error);
+    KeyIndex empty;
+    empty.Candidates("x", [](std::uint64_t) { ADD_FAILURE() << "an empty index handed out a position"; });
+}
