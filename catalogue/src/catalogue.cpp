@@ -1,7 +1,6 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "bookdata/file.h"
 #include "catalogue/collector.h"
@@ -104,13 +103,13 @@ void Catalogue::Load(const std::string& path)
 
 const Record* Catalogue::Find(std::string_view isbn13) const
 {
-    if (!data_ || isbn13.size() != 13) return nullptr;
-    std::uint64_t key = 0;
-    const auto [end, ec] = std::from_chars(isbn13.data(), isbn13.data() + isbn13.size(), key);
-    if (ec != std::errc() || end != isbn13.data() + isbn13.size()) return nullptr;
-    const auto& index = data_->index;
-    const auto found = std::lower_bound(index.begin(), index.end(), std::make_pair(key, std::uint32_t{0}));
-    return found != index.end() && found->first == key ? &data_->records[found->second] : nullptr;
+    if (!data_) return nullptr;
+    const Record* first = nullptr;
+    data_->index.Candidates(isbn13, [&](std::uint64_t at) {
+        const Record& record = data_->records[at];
+        if (!first && record.bookNumber == isbn13) first = &record;
+    });
+    return first;
 }
 
 const std::vector<Record>& Catalogue::Records() const

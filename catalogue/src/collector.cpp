@@ -1,6 +1,5 @@
 #include "catalogue/collector.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -65,17 +64,8 @@ void Collector::Add(const RawRecord& raw, std::string_view origin)
 
 void Collector::Finish()
 {
-    auto& index = data_.index;
-    index.clear();
-    index.reserve(data_.records.size());
-    for (std::size_t i = 0; i < data_.records.size(); ++i) {
-        const std::string_view n = data_.records[i].bookNumber;
-        std::uint64_t key = 0;
-        std::from_chars(n.data(), n.data() + n.size(), key);
-        index.emplace_back(key, static_cast<std::uint32_t>(i));
-    }
-    // Records of one book number stay in file order: a lookup finds the first.
-    std::sort(index.begin(), index.end());
+    data_.index = bookdata::KeyIndex(data_.records.size());
+    for (std::size_t i = 0; i < data_.records.size(); ++i) data_.index.Add(data_.records[i].bookNumber, i);
 }
 
 }  // namespace catalogue

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bookdata/key_index.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/cells.h"
 
@@ -37,7 +38,7 @@ struct RawRecord {
 struct Catalogue::Data {
     TextStore texts;
     std::vector<Record> records;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> index;  // book number, record; sorted, stable
+    bookdata::KeyIndex index;  // book number to record number, in file order
     Skips skips;
     std::size_t replaced = 0;
     std::string format;
