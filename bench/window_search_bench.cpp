@@ -1,16 +1,24 @@
-// The window's search by book number on a generated 1,000,000-record holdings
-// file, without and with a vendor's catalogue loaded: the time from the
-// search command to the grids and panels filled. Usage:
+// The window's search by book number on a generated holdings file
+// (1,000,000 records unless told), without and with a vendor's catalogue
+// loaded: the time from the Enter pressed in the book-number box to the
+// grids and panels filled and painted, and the time and memory the holdings
+// file takes to load. Usage:
 //   window_search_bench [RECORDS] [SEARCHES]
-// The catalogue (200,000 titles, CSV) lists half of the books searched; of
-// those, half the library holds.
+// Runs on the display in DISPLAY (a virtual one under Xvfb), else off
+// screen. Held and not held books take turns; the catalogue (200,000
+// titles, CSV) lists half of the books searched.
 #include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bookdata/appstate.h"
@@ -63,32 +71,73 @@ void WriteCatalogue(const std::string& path, const Books& books, std::size_t tit
     out.Close();
 }
 
-double Median(std::vector<double> v)
+double Percentile(std::vector<double> v, double p)
 {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    // The nearest rank.
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
-// Milliseconds of each search, held and not held books taken in turn.
+double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
+
+double MegabytesResident()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Milliseconds of each search, held and not held books taken in turn: the
+// number typed into the box, then the time from Enter to the window painted.
 std::vector<double> Searches(TShelvoMain& window, const Books& books, std::size_t count)
 {
     std::vector<double> ms;
     for (std::size_t i = 0; i < count; ++i) {
         const auto& list = i % 2 == 0 ? books.held : books.notHeld;
         window.edBookId->SetText(list[(i / 2) % list.size()]);
+        window.edBookId->setFocus();
+        QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        window.btBookIdClick();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
         QApplication::processEvents();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return ms;
 }
 
+void Print(const char* name, const std::vector<double>& all, bool withCatalogue)
+{
+    // Searches i: held when i is even; listed in the catalogue when i / 2 is.
+    const auto part = [&](int held, int listed) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if ((held < 0 || (i % 2 == 0) == (held == 1)) && (listed < 0 || ((i / 2) % 2 == 0) == (listed == 1)))
+                v.push_back(all[i]);
+        return v;
+    };
+    const auto show = [&](const char* what, const std::vector<double>& v) {
+        std::printf("  %-22s median %7.2f ms  p95 %7.2f ms  (%zu searches)\n", what, Median(v), Percentile(v, 0.95),
+                    v.size());
+    };
+    std::printf("%s\n", name);
+    show("all", all);
+    show("held", part(1, -1));
+    show("not held", part(0, -1));
+    if (!withCatalogue) return;
+    show("held, listed", part(1, 1));
+    show("held, unlisted", part(1, 0));
+    show("not held, listed", part(0, 1));
+    show("not held, unlisted", part(0, 0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::size_t records = argc > 1 ? std::stoul(argv[1]) : 1000000;
     const std::size_t count = argc > 2 ? std::stoul(argv[2]) : 200;
@@ -102,32 +151,29 @@ int main(int argc, char** argv)
     std::filesystem::remove(folder + "sel_book.dat");
     TShelvoMain window(folder, nullptr);
     window.show();
+    QApplication::processEvents();
+    const double residentBefore = MegabytesResident();
     dialogs.ChooseFile(QString::fromStdString(holdings));
+    const auto loadStart = std::chrono::steady_clock::now();
     window.btSelectClick();
-    Searches(window, books, 10);  // the file in the page cache
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    const double residentAfter = MegabytesResident();
+    const double fileMb = static_cast<double>(std::filesystem::file_size(holdings)) / 1e6;
+
+    Searches(window, books, 10);  // the first searches settle the caches
     const auto without = Searches(window, books, count);
     dialogs.ChooseFile(QString::fromStdString(catalogue));
-    const auto loadStart = std::chrono::steady_clock::now();
     window.btCatalogueClick();
-    const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
     const auto with = Searches(window, books, count);
 
-    // Searches i: held when i is even; listed in the catalogue when i / 2 is.
-    const auto part = [&](const std::vector<double>& all, bool held, bool listed) {
-        std::vector<double> v;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if ((i % 2 == 0) == held && ((i / 2) % 2 == 0) == listed) v.push_back(all[i]);
-        return Median(v);
-    };
-    std::printf("%zu records, %zu searches each; catalogue of 200000 titles loaded in %.0f ms\n", records, count, loadMs);
-    std::printf("median ms          all  held,listed  held,unlisted  not held,listed  not held,unlisted\n");
-    for (const auto& [name, v] : {std::pair{"without catalogue", &without}, std::pair{"with catalogue   ", &with}}) {
-        std::printf("%s %6.1f %12.1f %14.1f %16.1f %18.1f\n", name, Median(*v), part(*v, true, true),
-                    part(*v, true, false), part(*v, false, true), part(*v, false, false));
-    }
-    std::printf("ratio             %6.2f %12.2f %14.2f %16.2f %18.2f\n", Median(with) / Median(without),
-                part(with, true, true) / part(without, true, true), part(with, true, false) / part(without, true, false),
-                part(with, false, true) / part(without, false, true),
-                part(with, false, false) / part(without, false, false));
+    std::printf("%zu records (%.0f MB): holdings chosen and loaded in %.0f ms; resident memory %+.0f MB, "
+                "%.1f bytes per record beside the file's own bytes\n",
+                records, fileMb, loadMs, residentAfter - residentBefore,
+                (residentAfter - residentBefore - fileMb) * 1e6 / static_cast<double>(records));
+    std::printf("From Enter in the book-number box to the window painted:\n");
+    Print("without catalogue", without, false);
+    Print("with a 200,000-title catalogue", with, true);
+    std::printf("ratio of medians, with / without catalogue: %.2f\n", Median(with) / Median(without));
     return 0;
 }

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -361,6 +363,21 @@ int IoCodeFromSystemError(int err, const std::string& path)
     case EEXIST: return 80;           // the file exists
     default: return 31;               // a device that does not work
     }
+}
+
+MemoryBlock::MemoryBlock(std::size_t size) : data_(nullptr), size_(size)
+{
+    void* block = ::mmap(nullptr, size == 0 ? 1 : size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(block, size == 0 ? 1 : size, MADV_HUGEPAGE);
+#endif
+    data_ = static_cast<char*>(block);
+}
+
+MemoryBlock::~MemoryBlock()
+{
+    ::munmap(data_, size_ == 0 ? 1 : size_);
 }
 
 }  // namespace bookdata

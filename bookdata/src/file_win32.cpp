@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -419,6 +420,18 @@ void CreateFoldersQuietly(const std::string& path) noexcept
 int IoCodeFromSystemError(int err, const std::string&)
 {
     return err == ERROR_HANDLE_DISK_FULL ? ERROR_DISK_FULL : err;
+}
+
+MemoryBlock::MemoryBlock(std::size_t size) : data_(nullptr), size_(size)
+{
+    void* block = ::VirtualAlloc(nullptr, size == 0 ? 1 : size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!block) throw std::bad_alloc();
+    data_ = static_cast<char*>(block);
+}
+
+MemoryBlock::~MemoryBlock()
+{
+    ::VirtualFree(data_, 0, MEM_RELEASE);
 }
 
 }  // namespace bookdata

@@ -21,12 +21,15 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = 26;
 
-// The end of the line that starts at `from`: its LF, or `end`.
-inline const char* LineEnd(const char* from, const char* end)
+// The first `c` in [from, end), or `end`.
+inline const char* Find(const char* from, const char* end, char c)
 {
-    const void* lf = std::memchr(from, kLf, static_cast<std::size_t>(end - from));
-    return lf ? static_cast<const char*>(lf) : end;
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
 }
+
+// The end of the line that starts at `from`: its LF, or `end`.
+inline const char* LineEnd(const char* from, const char* end) { return Find(from, end, kLf); }
 
 // The text of the line held in [begin, end): its bytes without CRs (a CR
 // before the line's LF ends the line; any other is left out).

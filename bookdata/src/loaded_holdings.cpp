@@ -1,6 +1,7 @@
 #include "bookdata/loaded_holdings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -25,9 +26,9 @@ void LoadedHoldings::Read(InFile& file)
 {
     const std::uint64_t size = file.Size();
     if (size >= std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-    bytes_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
-    bytes_[0] = kLf;
-    char* const data = bytes_.get() + 1;
+    bytes_ = std::make_unique<MemoryBlock>(static_cast<std::size_t>(size) + 1);
+    bytes_->data()[0] = kLf;
+    char* const data = bytes_->data() + 1;
     // A file cut while read is taken as far as it goes.
     while (size_ < size) {
         const std::size_t got = file.Read(data + size_, static_cast<std::size_t>(size) - size_);
@@ -36,22 +37,79 @@ void LoadedHoldings::Read(InFile& file)
     }
 }
 
+namespace {
+
+std::size_t CountLineFeeds(const char* begin, const char* end)
+{
+    std::size_t count = 0;
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, kLf, static_cast<std::size_t>(end - p))));
+         ++p)
+        ++count;
+    return count;
+}
+
+// Adds keys a few at a time, their slots fetched ahead: the slots are spread
+// over memory far larger than the processor's caches.
+class BatchAdder {
+public:
+    explicit BatchAdder(KeyIndex& index) : index_(index) {}
+    ~BatchAdder() { Flush(); }
+
+    void Add(std::string_view key, std::uint64_t position)
+    {
+        index_.Prefetch(key);
+        keys_[size_] = key;
+        positions_[size_] = position;
+        if (++size_ == kBatch) Flush();
+    }
+
+    void Flush()
+    {
+        for (std::size_t i = 0; i < size_; ++i) index_.Add(keys_[i], positions_[i]);
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 16;
+    KeyIndex& index_;
+    std::string_view keys_[kBatch];
+    std::uint64_t positions_[kBatch];
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 void LoadedHoldings::Index()
 {
-    const char* const begin = bytes_.get() + 1;
+    const char* const begin = bytes_->data() + 1;
     const char* const end = begin + size_;
-    index_ = KeyIndex(static_cast<std::size_t>(std::count(begin, end, kLf)));
+    index_ = KeyIndex(CountLineFeeds(begin, end));
     // The header line is passed over; a Ctrl-Z at the start of a line ends
     // the file.
     const char* const header = detail::LineEnd(begin, end);
     if (header == end || *begin == kCtrlZ) return;
+    BatchAdder adder(index_);
     std::string scratch;
+    // The next CR from where the search has got to: one search over the
+    // whole file finds them all, and a line whose only CR ends it is taken
+    // as it is.
+    const char* cr = begin;
     for (const char* line = header + 1; line < end;) {
         if (*line == kCtrlZ) return;
         const char* const lineEnd = detail::LineEnd(line, end);
+        if (cr < line) cr = detail::Find(line, end, detail::kCr);
+        std::string_view text(line, static_cast<std::size_t>(lineEnd - line));
+        if (cr + 1 == lineEnd) {
+            text.remove_suffix(1);
+        } else if (cr < lineEnd) {
+            text = detail::LineText(line, lineEnd, scratch);
+            adder.Flush();  // the key lives in scratch
+        }
         std::string_view number;
-        if (detail::RecordBookNumber(detail::LineText(line, lineEnd, scratch), number))
-            index_.Add(number, static_cast<std::uint64_t>(line - begin));
+        if (detail::RecordBookNumber(text, number)) {
+            if (number.data() == scratch.data()) index_.Add(number, static_cast<std::uint64_t>(line - begin));
+            else adder.Add(number, static_cast<std::uint64_t>(line - begin));
+        }
         if (lineEnd == end) return;
         line = lineEnd + 1;
     }
@@ -60,7 +118,7 @@ void LoadedHoldings::Index()
 std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
                                    const std::function<void(const HoldingsRow&)>& onRow) const
 {
-    const char* const begin = bytes_.get() + 1;
+    const char* const begin = bytes_->data() + 1;
     const char* const end = begin + size_;
     detail::RecordMatcher matcher(search, key, onRow);
     detail::LineExaminer examiner(search, key, matcher);

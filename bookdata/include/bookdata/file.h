@@ -150,6 +150,25 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to);
 // as it was and no replacement is left behind.
 void WriteFileAtomically(const std::string& to, const std::string& bytes);
 
+// Memory of its own for a whole file's bytes, given back by the destructor:
+// pages mapped for it alone (large ones where the system has them), so that
+// filling it costs few page faults. Raises std::bad_alloc when the memory
+// or the address space is not there.
+class MemoryBlock {
+public:
+    explicit MemoryBlock(std::size_t size);
+    ~MemoryBlock();
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    char* data_;
+    std::size_t size_;
+};
+
 // Full path of the running executable.
 std::string ExecutablePath();
 

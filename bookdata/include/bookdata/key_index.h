@@ -24,6 +24,12 @@ public:
 
     void Add(std::string_view key, std::uint64_t position);
 
+    // Asks the processor to fetch the slot where `key` goes, ahead of Add.
+    void Prefetch(std::string_view key) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key) & mask_]);
+    }
+
     // Calls `each(position)` for every position added under a key that may
     // equal `key`, in the order they were added: all those added under `key`
     // and, rarely, some others.

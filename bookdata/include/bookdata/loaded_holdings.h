@@ -47,7 +47,7 @@ private:
     std::string path_;
     FileStamp stamp_;
     // An LF, then the file's bytes.
-    std::unique_ptr<char[]> bytes_;
+    std::unique_ptr<MemoryBlock> bytes_;
     std::size_t size_ = 0;
     KeyIndex index_;
 };
