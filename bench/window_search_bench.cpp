@@ -9,7 +9,7 @@
 // titles, CSV) lists half of the books searched.
 #include <QApplication>
 #include <QDir>
-#include <QTest>
+#include <QKeyEvent>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -90,22 +90,37 @@ double MegabytesResident()
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+struct Timings {
+    std::vector<double> answer;  // Enter to the grids and the offer painted
+    std::vector<double> all;     // Enter to every event handled, the look for the same title included
+};
+
 // Milliseconds of each search, held and not held books taken in turn: the
-// number typed into the box, then the time from Enter to the window painted.
-std::vector<double> Searches(TShelvoMain& window, const Books& books, std::size_t count)
+// number typed into the box, then the time from Enter on.
+Timings Searches(TShelvoMain& window, const Books& books, std::size_t count)
 {
-    std::vector<double> ms;
+    Timings timings;
     for (std::size_t i = 0; i < count; ++i) {
         const auto& list = i % 2 == 0 ? books.held : books.notHeld;
         window.edBookId->SetText(list[(i / 2) % list.size()]);
         window.edBookId->setFocus();
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        // The key is handled as it is sent; then the window is painted at
+        // once, and what was left for later is done.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(window.windowHandle(), &press);
+        QCoreApplication::sendEvent(window.windowHandle(), &release);
+        window.repaint();
+        const auto answered = std::chrono::steady_clock::now();
         QApplication::processEvents();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto end = std::chrono::steady_clock::now();
+        const auto ms = [&](auto at) { return std::chrono::duration<double, std::milli>(at - start).count(); };
+        timings.answer.push_back(ms(answered));
+        timings.all.push_back(ms(end));
     }
-    return ms;
+    return timings;
 }
 
 void Print(const char* name, const std::vector<double>& all, bool withCatalogue)
@@ -171,9 +186,12 @@ int main(int argc, char** argv)
                 "%.1f bytes per record beside the file's own bytes\n",
                 records, fileMb, loadMs, residentAfter - residentBefore,
                 (residentAfter - residentBefore - fileMb) * 1e6 / static_cast<double>(records));
-    std::printf("From Enter in the book-number box to the window painted:\n");
-    Print("without catalogue", without, false);
-    Print("with a 200,000-title catalogue", with, true);
-    std::printf("ratio of medians, with / without catalogue: %.2f\n", Median(with) / Median(without));
+    std::printf("From Enter in the book-number box to the search's answer painted:\n");
+    Print("without catalogue", without.answer, false);
+    Print("with a 200,000-title catalogue", with.answer, true);
+    std::printf("ratio of medians, with / without catalogue: %.2f\n", Median(with.answer) / Median(without.answer));
+    std::printf("From Enter to every event handled (with a catalogue: the look for the same title too):\n");
+    Print("without catalogue", without.all, false);
+    Print("with a 200,000-title catalogue", with.all, true);
     return 0;
 }

@@ -163,6 +163,8 @@ private:
     // the same title.
     void ShowOffer(const std::string& number, bool held);
     void HideOffer();
+    // Puts the books `holdings` holds under `title` above the `offer`.
+    void ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title, const QString& offer);
     // F9 after a search by book number that the catalogue answered.
     void FillEntryFromOffer(bool held);
     void ShowFilesInStatusLine();
@@ -174,6 +176,9 @@ private:
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::optional<bookdata::FileStamp> catalogueStamp_;
     std::optional<Offer> offer_;
+    // Counts the offers shown and hidden: a late look for the same title
+    // belongs to the offer still shown, or to none.
+    std::uint64_t offerShown_ = 0;
 
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;

@@ -2,6 +2,7 @@
 // it, and what it gives the entry panel. Without a catalogue nothing here
 // shows or changes anything.
 #include <QFileInfo>
+#include <QTimer>
 
 #include "bookdata/appstate.h"
 #include "bookdata/errors.h"
@@ -108,29 +109,39 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
         return;
     }
 
-    QString warning;
-    if (!record->mainTitle.empty()) {
-        // The same book may be held under another number: a reprint,
-        // another binding or edition.
-        QStringList rows;
-        const std::size_t found = Holdings().Lookup(
-            bookdata::HoldingsSearch::ByTitlePart, record->mainTitle,
-            [&rows](const bookdata::HoldingsRow& row) {
-                namespace Column = bookdata::HoldingsColumn;
-                if (rows.size() < static_cast<qsizetype>(kSameTitleShown))
-                    rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
-                                                   Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
-            });
-        if (found > 0) warning = messages::SameTitleHeld(rows, found);
-    }
     lbOffer->setGeometry(248, 60, 489, 133);
-    lbOffer->setText(warning + messages::CatalogueOffer(Html(record->title), Html(record->author),
-                                                        Html(record->publisher), Html(record->priceText), source));
+    const QString offer = messages::CatalogueOffer(Html(record->title), Html(record->author), Html(record->publisher),
+                                                   Html(record->priceText), source);
+    lbOffer->setText(offer);
     lbOffer->show();
+    if (record->mainTitle.empty()) return;
+    // The same book may be held under another number: a reprint, another
+    // binding or edition. That search reads every title, so it waits until
+    // the window shows what the buyer asked for.
+    QTimer::singleShot(0, this, [this, title = std::string(record->mainTitle), offer, shown = offerShown_] {
+        if (shown != offerShown_ || !holdings_) return;
+        repaint();
+        platform::Guarded([&] { ShowSameTitle(*holdings_, title, offer); });
+    });
+}
+
+void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title,
+                                const QString& offer)
+{
+    QStringList rows;
+    const std::size_t found =
+        holdings.Lookup(bookdata::HoldingsSearch::ByTitlePart, title, [&rows](const bookdata::HoldingsRow& row) {
+            namespace Column = bookdata::HoldingsColumn;
+            if (rows.size() < static_cast<qsizetype>(kSameTitleShown))
+                rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
+                                               Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
+        });
+    if (found > 0) lbOffer->setText(messages::SameTitleHeld(rows, found) + offer);
 }
 
 void TShelvoMain::HideOffer()
 {
+    ++offerShown_;
     offer_.reset();
     lbOffer->hide();
 }
