@@ -394,7 +394,7 @@ TEST(HitScanner, FindsWhatTestingEveryByteFinds)
     std::mt19937 random(936);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
-        for (std::size_t length = random() % 120; text.size() < length;) text += alphabet[random() % alphabet.size()];
+        for (std::size_t length = random() % 300; text.size() < length;) text += alphabet[random() % alphabet.size()];
         std::string needle;
         for (std::size_t length = random() % 5; needle.size() < length;) needle += alphabet[random() % alphabet.size()];
         const char* const begin = text.data();
@@ -409,7 +409,7 @@ TEST(HitScanner, FindsWhatTestingEveryByteFinds)
                 expected.emplace_back(p - begin, false);
             }
         }
-        for (const auto width : {HitScanner::Width::Sixteen, HitScanner::Width::One}) {
+        for (const auto width : {HitScanner::Width::ThirtyTwo, HitScanner::Width::Sixteen, HitScanner::Width::One}) {
             const HitScanner scanner(needle, width);
             std::vector<std::pair<std::size_t, bool>> found;
             for (const char* from = begin;;) {

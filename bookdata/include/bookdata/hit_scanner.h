@@ -19,17 +19,19 @@ public:
         bool special;
     };
 
-    // How many bytes are tested at a time (16 where the processor has SSE2);
-    // the results are the same.
-    enum class Width { Sixteen, One };
+    // How many bytes are tested at a time: the widest the processor has (32
+    // with AVX2, else 16 with SSE2) unless told; a width the processor
+    // lacks gives way to the next narrower. The results are the same.
+    enum class Width { Widest, ThirtyTwo, Sixteen, One };
 
-    explicit HitScanner(std::string_view needle, Width width = Width::Sixteen);
+    explicit HitScanner(std::string_view needle, Width width = Width::Widest);
 
     Hit Next(const char* begin, const char* end) const;
 
 private:
     // Candidates are the places where the needle's first and last bytes both
     // occur, tested many at a time; only those are compared in full.
+    Hit NextAvx2(const char* begin, const char* end) const;
     Hit NextSse2(const char* begin, const char* end) const;
     Hit NextScalar(const char* begin, const char* end) const;
     bool IsNeedleAt(const char* p) const;
