@@ -125,8 +125,12 @@ bool TShelvoMain::MoveFocus(bool forward)
     int index = at == cycle.end() ? (forward ? -1 : n) : static_cast<int>(at - cycle.begin());
     for (int step = 1; step < n + (at == cycle.end() ? 1 : 0); ++step) {
         index = ((forward ? index + 1 : index - 1) % n + n) % n;
-        if (platform::CanFocus(cycle[static_cast<size_t>(index)])) {
-            cycle[static_cast<size_t>(index)]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QWidget* const next = cycle[static_cast<size_t>(index)];
+        if (platform::CanFocus(next)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // Selected here too: a window that is not active gets no focus
+            // events, and a box's old text would be typed into.
+            if (auto* box = qobject_cast<platform::EditBox*>(next)) box->selectAll();
             return true;
         }
     }

@@ -23,6 +23,9 @@ void TShelvoMain::btSelectClick()
         return;
     }
     appState.DataFileName = path;
+    // Nothing of the file searched before stays in sight.
+    lstDetail->Clear();
+    palMess1->hide();
     // Read now, while the buyer expects to wait; a file that fails to read
     // is reported by the first search, as one that fails later is.
     holdings_.reset();

@@ -13,8 +13,10 @@ constexpr std::string_view kCsvTitle = "\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5
 // 序号,ISBN,题名,出版社,单价,册数
 constexpr std::string_view kCsvHeading =
     "\xd0\xf2\xba\xc5,ISBN,\xcc\xe2\xc3\xfb,\xb3\xf6\xb0\xe6\xc9\xe7,\xb5\xa5\xbc\xdb,\xb2\xe1\xca\xfd";
-// <html><title>选购图书清单</title><body>
-constexpr std::string_view kHtmlStart = "<html><title>\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5\xb5\xa5</title><body>";
+// <html><meta charset="gbk"><title>选购图书清单</title><body>: the page says
+// its character set, so that a browser needs no guess.
+constexpr std::string_view kHtmlStart =
+    "<html><meta charset=\"gbk\"><title>\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5\xb5\xa5</title><body>";
 // <B>选购图书清单</B>  日期：
 constexpr std::string_view kHtmlTitle =
     "<B>\xd1\xa1\xb9\xba\xcd\xbc\xca\xe9\xc7\xe5\xb5\xa5</B>  \xc8\xd5\xc6\xda\xa3\xba";

@@ -185,3 +185,30 @@ TEST_F(KeyboardTest, ClosingKeys)
         window.reset();
     }
 }
+
+// Without a window manager the window is never made active, so it gets no
+// focus events: Enter and Tab must still leave the next box's text selected,
+// or "3" typed over the offered "1" copies would make 13.
+TEST_F(KeyboardTest, MovesSelectTheNextBoxEvenInAWindowThatIsNotActive)
+{
+    Open();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isActiveWindow());
+
+    Key(Qt::Key_F9);
+    window->edPrice->setFocus();
+    Type("12");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(window->focusWidget(), window->edNum);
+    EXPECT_EQ(window->edNum->selectedText(), "1");
+    Type("3");
+    EXPECT_EQ(window->edNum->text(), "3");
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(window->focusWidget(), window->edPrice);
+    EXPECT_EQ(window->edPrice->selectedText(), "12");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(window->edNum->selectedText(), "3");
+}

@@ -154,3 +154,28 @@ TEST_F(SearchTest, HoldingsFileGoneShowsTheErrorAndKeepsTheGrid)
     EXPECT_FALSE(bookdata::appState.SearchByIsbn);
     EXPECT_EQ(bookdata::appState.ListMode, "ISBN");
 }
+
+// The grid never shows rows of a file that is no longer the one searched.
+TEST_F(SearchTest, ChoosingAnotherFileEmptiesTheGridAndItsNotice)
+{
+    Open();
+    ChooseHoldings();
+    const std::string other = dir.File("trip/other.txt");
+    testing_support::WriteBytes(other, "THIS IS BIANMA DATA\r\n9787300000001^^Other^^^^A^^P^^2020^^1.00^^1\r\n");
+    for (const char* number : {"9787111075851", "9789999999999"}) {
+        SCOPED_TRACE(number);
+        platform::SetFocus(window->edBookId);
+        Type(number);
+        Key(Qt::Key_Return);
+        const bool held = std::string(number) == "9787111075851";
+        EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{held ? number : ""}));
+        EXPECT_EQ(window->palMess1->isVisible(), !held);
+
+        dialogs.ChooseFile(QString::fromStdString(other));
+        Key(Qt::Key_F5);
+        EXPECT_EQ(bookdata::appState.DataFileName, other);
+        EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{""}));
+        EXPECT_FALSE(window->palMess1->isVisible());
+        ChooseHoldings();
+    }
+}
