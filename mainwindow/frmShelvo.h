@@ -86,6 +86,9 @@ public:
     platform::Panel* palMess1;
     platform::Panel* palMess2;
     platform::Panel* palLoading;
+    // Over the holdings grid after a search for a number whose check digit
+    // is wrong, until the next search.
+    platform::Panel* palCheckDigit;
     // What the vendor's catalogue has for the book searched by number.
     platform::Label* lbOffer;
     // On palSel.
@@ -179,6 +182,11 @@ private:
     // Counts the offers shown and hidden: a late look for the same title
     // belongs to the offer still shown, or to none.
     std::uint64_t offerShown_ = 0;
+
+    // The thirteen-digit form of the last number typed with a wrong check
+    // digit (a ten-character one gets a right one when it is turned into
+    // thirteen): confirming it in the entry panel asks first.
+    std::string misTyped_;
 
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;

@@ -212,10 +212,11 @@ void TShelvoMain::CreateControls()
     palMess1 = MakeNotice(this, "palMess1", "馆藏无此图书", 56, 96, 185, 41, 16);
     palMess2 = MakeNotice(this, "palMess2", "暂时没有采购此图书，点击F9采购增加", 56, 272, 305, 41, 16);
     palLoading = MakeNotice(this, "palLoading", messages::kCatalogueLoading, 208, 96, 289, 41, 15);
+    palCheckDigit = MakeNotice(this, "palCheckDigit", messages::kWrongCheckDigit, 56, 140, 185, 28, 14);
 
     // Panels, the group box, labels and the picture are no keyboard stops.
     for (QWidget* w : std::initializer_list<QWidget*>{palWait, palBottom, palSel, grpInput, palMess1, palMess2,
-                                                      palLoading, lbOffer, palImg, Image1, beLine})
+                                                      palLoading, palCheckDigit, lbOffer, palImg, Image1, beLine})
         w->setFocusPolicy(Qt::NoFocus);
     for (QWidget* w : KeyboardStops()) w->setFocusPolicy(Qt::StrongFocus);
 }

@@ -117,6 +117,13 @@ void TShelvoMain::btEditOkClick()
     // Stored the way a search will look it up, also when F8 came before the
     // focus left the box.
     edISBNExit();
+    // A scanner never sends a wrong check digit; a typist does.
+    const bool misTyped = bookdata::IsbnCheckDigit(edISBN->Text()) == bookdata::CheckDigit::Wrong ||
+                          (!misTyped_.empty() && edISBN->Text() == misTyped_);
+    if (misTyped && !platform::Dialogs().Question(messages::kStoreWrongCheckDigit)) {
+        platform::SetFocus(edISBN);
+        return;
+    }
 
     const int row = lstOk->Row();
     const std::optional<std::int32_t> replace =
@@ -179,8 +186,10 @@ void TShelvoMain::ClearSearchBoxAfterEntry()
 
 void TShelvoMain::edISBNExit()
 {
-    const std::string number = bookdata::NormalizeIsbn(Trim(edISBN->Text()));
+    const std::string typed = Trim(edISBN->Text());
+    const std::string number = bookdata::NormalizeIsbn(typed);
     if (!number.empty()) edISBN->SetText(number);
+    if (bookdata::IsbnCheckDigit(typed) == bookdata::CheckDigit::Wrong) misTyped_ = number;
 }
 
 void TShelvoMain::btDelClick()

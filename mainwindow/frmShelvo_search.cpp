@@ -26,6 +26,7 @@ void TShelvoMain::btSelectClick()
     // Nothing of the file searched before stays in sight.
     lstDetail->Clear();
     palMess1->hide();
+    palCheckDigit->hide();
     // Read now, while the buyer expects to wait; a file that fails to read
     // is reported by the first search, as one that fails later is.
     holdings_.reset();
@@ -58,10 +59,15 @@ void TShelvoMain::btBookIdClick()
     palMess1->hide();
     palMess2->hide();
     appState.ListMode = "ISBN";
-    const std::string number = bookdata::NormalizeIsbn(bookdata::Trim(edBookId->Text()));
+    const std::string typed = bookdata::Trim(edBookId->Text());
+    const bool misTyped = bookdata::IsbnCheckDigit(typed) == bookdata::CheckDigit::Wrong;
+    palCheckDigit->hide();
+    const std::string number = bookdata::NormalizeIsbn(typed);
     if (!number.empty()) edBookId->SetText(number);
+    if (misTyped) misTyped_ = number;
     RefreshKu_ISBN();
     ShowOffer(bookdata::Trim(edBookId->Text()), palMess1->isHidden());
+    palCheckDigit->setVisible(misTyped);
     RefreshSel_ISBN();
     appState.SearchByIsbn = true;
 }
@@ -75,6 +81,7 @@ void TShelvoMain::btNameClick()
     }
     appState.ListMode = "NAME";
     HideOffer();
+    palCheckDigit->hide();
     palMess1->hide();
     palMess2->hide();
     RefreshKu_Name();

@@ -18,6 +18,8 @@ inline const QString kBadCopies = QStringLiteral("需购册数有错！");
 inline const QString kUnstorableText =
     QStringLiteral("ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！");
 inline const QString kAdded = QStringLiteral("增加成功！");
+inline const QString kWrongCheckDigit = QStringLiteral("书号校验位有误，请核对");
+inline const QString kStoreWrongCheckDigit = QStringLiteral("书号校验位有误，请核对。\n仍要保存此图书吗？");
 inline const QString kModified = QStringLiteral("修改成功！");
 inline const QString kConfirmDelete = QStringLiteral("您确定要删除当前选购图书？");
 inline const QString kNothingSelected = QStringLiteral("没有选购任何图书！");

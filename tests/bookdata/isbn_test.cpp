@@ -49,3 +49,29 @@ TEST(IsAllDigits, Basics)
     EXPECT_FALSE(IsAllDigits(" 1"));
     EXPECT_FALSE(IsAllDigits("\xa3\xb1"));  // full-width 1
 }
+
+TEST(IsbnCheckDigit, TenAndThirteenCharacterNumbers)
+{
+    const std::pair<const char*, CheckDigit> cases[] = {
+        {"9787111075851", CheckDigit::Right},
+        {"9787111075852", CheckDigit::Wrong},
+        {"978-7-111-07585-1", CheckDigit::Right},
+        {" 9787111075851\r\n", CheckDigit::Right},
+        {"9787111705851", CheckDigit::Wrong},  // two digits swapped
+        {"7111075854", CheckDigit::Right},
+        {"7-111-07585-4", CheckDigit::Right},
+        {"7111075855", CheckDigit::Wrong},
+        {"7-302-00000-X", CheckDigit::Right},
+        {"730200000x", CheckDigit::Right},
+        {"7302000001", CheckDigit::Wrong},
+        {"7-302-00001-X", CheckDigit::Wrong},
+        {"0306406152", CheckDigit::Right},
+        {"978730200000X", CheckDigit::None},  // an X only ends ten characters
+        {"730200000Y", CheckDigit::None},
+        {"978711107585", CheckDigit::None},
+        {"97871110758512", CheckDigit::None},
+        {"", CheckDigit::None},
+        {"abc", CheckDigit::None},
+    };
+    for (const auto& [typed, expected] : cases) EXPECT_EQ(IsbnCheckDigit(typed), expected) << typed;
+}

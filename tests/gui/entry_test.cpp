@@ -22,7 +22,7 @@ TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
 {
     Open();
     ChooseHoldings();
-    SearchNumber("7-111-07585-1");  // 9787111075851
+    SearchNumber("7-111-07585-4");  // 9787111075851
     window->btAdd->click();
     EXPECT_FALSE(window->grpInput->isHidden());
     EXPECT_TRUE(bookdata::appState.EditIsAdd);
@@ -152,10 +152,10 @@ TEST_F(EntryTest, ModifyRewritesTheRowInPlace)
     EXPECT_EQ(Focused(), window->edNum);
     EXPECT_EQ(window->edPrice->text(), "9.50");
     EXPECT_EQ(window->edNum->text(), "3");
-    window->edISBN->setText("9789999999999");  // now sorts last in the store
+    window->edISBN->setText("9789999999991");  // now sorts last in the store
     FillAndConfirm("12.5", "4");
     EXPECT_EQ(Boxes(), (std::vector{Notice("修改成功！")}));
-    EXPECT_EQ(Store(), "10\r\n5^^9787111075851^^B^^Q^^12.00^^12\r\n9^^9789999999999^^A^^P^^12.50^^4\r\n");
+    EXPECT_EQ(Store(), "10\r\n5^^9787111075851^^B^^Q^^12.00^^12\r\n9^^9789999999991^^A^^P^^12.50^^4\r\n");
     // The grid row keeps its place until the next listing.
     EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"9", "5"}));
     EXPECT_EQ(window->lstOk->Cells(4, 1), "12.50");
@@ -205,7 +205,7 @@ TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
     ChooseHoldings();
     struct Case { const char* typed; const char* stored; };
     const Case cases[] = {
-        {"7-301-00000-X", "9787301000007"},
+        {"7-301-00000-6", "9787301000007"},
         {" 978-7-301-00000-7 ", "9787301000007"},
         {"7301", "7301"},          // no book number: as typed
         {"ab-12 ", "ab-12"},

@@ -24,7 +24,7 @@ TEST_F(KeyboardTest, WholePurchaseWithoutTheMouse)
     ASSERT_EQ(Focused(), window->btSelect);
     Key(Qt::Key_Return);  // choose the holdings file
     ASSERT_EQ(Focused(), window->edBookId);
-    Type("7-111-07585-1");
+    Type("7-111-07585-4");
     Key(Qt::Key_Return);
     EXPECT_EQ(window->edBookId->text(), "9787111075851");
     EXPECT_EQ(Focused(), window->edBookId);
@@ -123,7 +123,7 @@ TEST_F(KeyboardTest, EnterWalksTheEntryPanelAndConfirmsOnTheButton)
     Key(Qt::Key_Backtab);
     Key(Qt::Key_Backtab);
     ASSERT_EQ(Focused(), window->edISBN);
-    Type("7-000-01000-X");
+    Type("7-000-01000-2");
     Key(Qt::Key_Return);  // leaving the box normalises the number
     EXPECT_EQ(Focused(), window->edBookName);
     EXPECT_EQ(window->edISBN->text(), "9787000010000");

@@ -179,3 +179,58 @@ TEST_F(SearchTest, ChoosingAnotherFileEmptiesTheGridAndItsNotice)
         ChooseHoldings();
     }
 }
+
+// A typist's slip in the check digit still searches, but is flagged until
+// the next search; confirming such a number in the entry panel asks first.
+TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
+{
+    Open();
+    ChooseHoldings();
+    const auto search = [&](const char* typed) {
+        platform::SetFocus(window->edBookId);
+        Type(typed);
+        Key(Qt::Key_Return);
+    };
+    struct Case {
+        const char* typed;
+        bool flagged;
+    };
+    for (const Case& c : {Case{"9787111075852", true}, Case{"9787111075851", false}, Case{"7-111-07585-1", true},
+                          Case{"7-111-07585-4", false}, Case{"7-302-00000-x", false}, Case{"7-302-00001-X", true},
+                          Case{"7301", false}}) {
+        search(c.typed);
+        EXPECT_EQ(window->palCheckDigit->isVisible(), c.flagged) << c.typed;
+    }
+    search("9787111075852");
+    EXPECT_EQ(window->palCheckDigit->Caption(), QString::fromUtf8("书号校验位有误，请核对"));
+    platform::SetFocus(window->edName);
+    Type(QString::fromUtf8("x"));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(window->palCheckDigit->isVisible()) << "a title search is the next search";
+
+    // The ten-character slip became a thirteen-digit number with a right
+    // check digit; it is still asked about when confirmed.
+    search("7-111-07585-1");
+    ASSERT_EQ(window->edBookId->text(), "9787111075851");
+    Key(Qt::Key_F9);
+    ASSERT_EQ(window->edISBN->text(), "9787111075851");
+    dialogs.AnswerQuestion(false);
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("书号校验位有误，请核对。\n仍要保存此图书吗？")}}));
+    EXPECT_EQ(Store(), "1\r\n");
+    EXPECT_EQ(Focused(), window->edISBN);
+    dialogs.AnswerQuestion(true);
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("书号校验位有误，请核对。\n仍要保存此图书吗？")},
+                           {Kind::Notice, QString::fromUtf8("增加成功！")}}));
+    EXPECT_EQ(Store().substr(0, 21), "2\r\n1^^9787111075851^^");
+
+    // A right number confirmed asks nothing.
+    search("9787000010000");
+    Key(Qt::Key_F9);
+    window->edBookName->setText("T");
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+}

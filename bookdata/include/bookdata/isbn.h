@@ -15,4 +15,10 @@ bool IsAllDigits(std::string_view text);
 // as they are; anything else comes back trimmed.
 std::string NormalizeIsbn(std::string_view typed);
 
+// What a typed book number's check digit says. Ten characters (hyphens
+// removed, blanks around trimmed: nine digits and a digit or "X") and
+// thirteen digits carry one; anything else is None.
+enum class CheckDigit { None, Right, Wrong };
+CheckDigit IsbnCheckDigit(std::string_view typed);
+
 }  // namespace bookdata
