@@ -53,7 +53,8 @@ Answer Scanned(const std::string& path, const std::string& number)
 Answer ReloadedIfChanged(std::optional<LoadedHoldings>& loaded, const std::string& path, const std::string& number)
 {
     return Answered([&](const auto& onRow) {
-        if (!loaded->Unchanged()) {
+        // A failed read leaves nothing loaded.
+        if (!loaded || !loaded->Unchanged()) {
             loaded.reset();
             loaded.emplace(path);
         }
