@@ -88,13 +88,21 @@ bool FileIdOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
     return got;
 }
 
-FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info)
+// The stamp of an open file; the system's error when it cannot be had.
+FileStamp StampOfHandle(HANDLE h, const std::string& path, bool* folder = nullptr)
 {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FileIdOf(h, info)) ThrowIoError(static_cast<int>(::GetLastError()), path);
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        ThrowIoError(static_cast<int>(::GetLastError()), path);
+    if (folder) *folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
     // FILETIME counts 100-nanosecond steps.
     const std::uint64_t ticks = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
     return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                     join(info.nFileSizeHigh, info.nFileSizeLow), static_cast<std::int64_t>(ticks * 100)};
+                     join(info.nFileSizeHigh, info.nFileSizeLow), static_cast<std::int64_t>(ticks * 100),
+                     static_cast<std::int64_t>(basic.ChangeTime.QuadPart) * 100};
 }
 
 bool SameId(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
@@ -129,9 +137,7 @@ std::size_t InFile::Read(char* buffer, std::size_t size)
 
 FileStamp InFile::Stamp() const
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!FileIdOf(Handle(handle_), info)) ThrowIoError(static_cast<int>(::GetLastError()), path_);
-    return StampFrom(info);
+    return StampOfHandle(Handle(handle_), path_);
 }
 
 std::uint64_t InFile::Size() const
@@ -252,9 +258,24 @@ std::string NarrowPath(const std::string& path)
 
 std::optional<FileStamp> StampOf(const std::string& path)
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!FileIdOf(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-    return StampFrom(info);
+    std::wstring wide;
+    try {
+        wide = Wide(path);
+    } catch (const IoError&) {
+        return std::nullopt;
+    }
+    const HANDLE h = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileStamp> stamp;
+    try {
+        bool folder = false;
+        stamp = StampOfHandle(h, path, &folder);
+        if (folder) stamp.reset();
+    } catch (const IoError&) {
+    }
+    ::CloseHandle(h);
+    return stamp;
 }
 
 // Opened without sharing: every other opening fails with the sharing error

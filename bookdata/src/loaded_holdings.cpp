@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "bookdata/errors.h"
 #include "bookdata/text.h"
 #include "holdings_lines.h"
 
@@ -32,19 +33,36 @@ void LoadedHoldings::Read(InFile& file)
     // A file cut while read is taken as far as it goes.
     while (size_ < size) {
         const std::size_t got = file.Read(data + size_, static_cast<std::size_t>(size) - size_);
-        if (got == 0) break;
+        if (got == 0) return;
         size_ += got;
     }
+    // Some file systems tell a size short of what the file holds (nothing
+    // at all for files made as they are read): what is left is read too.
+    std::string rest;
+    char chunk[64 * 1024];
+    for (std::size_t got; (got = file.Read(chunk, sizeof chunk)) != 0;) rest.append(chunk, got);
+    if (rest.empty()) return;
+    auto whole = std::make_unique<MemoryBlock>(size_ + rest.size() + 1);
+    std::memcpy(whole->data(), bytes_->data(), size_ + 1);
+    std::memcpy(whole->data() + 1 + size_, rest.data(), rest.size());
+    bytes_ = std::move(whole);
+    size_ += rest.size();
 }
 
 namespace {
 
-std::size_t CountLineFeeds(const char* begin, const char* end)
+// Lines that may be records: a record's text has 10 bytes or more, and a
+// line's text is no longer than its bytes. Blank and short lines cost the
+// index nothing.
+std::size_t CountLongLines(const char* begin, const char* end)
 {
     std::size_t count = 0;
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, kLf, static_cast<std::size_t>(end - p))));
-         ++p)
-        ++count;
+    for (const char* line = begin; line < end;) {
+        const char* const lineEnd = detail::LineEnd(line, end);
+        if (lineEnd - line >= 10) ++count;
+        if (lineEnd == end) break;
+        line = lineEnd + 1;
+    }
     return count;
 }
 
@@ -83,7 +101,7 @@ void LoadedHoldings::Index()
 {
     const char* const begin = bytes_->data() + 1;
     const char* const end = begin + size_;
-    index_ = KeyIndex(CountLineFeeds(begin, end));
+    index_ = KeyIndex(CountLongLines(begin, end));
     // The header line is passed over; a Ctrl-Z at the start of a line ends
     // the file.
     const char* const header = detail::LineEnd(begin, end);
@@ -133,8 +151,13 @@ std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
 
 bool LoadedHoldings::Unchanged() const
 {
-    const std::optional<FileStamp> now = StampOf(Trim(path_));
-    return now && *now == stamp_;
+    // Opened, not only looked at: a file that can no longer be read is
+    // reported by the next search, as the scan would report it.
+    try {
+        return InFile(Trim(path_)).Stamp() == stamp_;
+    } catch (const IoError&) {
+        return false;
+    }
 }
 
 }  // namespace bookdata

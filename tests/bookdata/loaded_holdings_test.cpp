@@ -84,6 +84,17 @@ TEST(LoadedHoldings, AChangedFileIsNoticedAndReadAgain)
              WriteBytes(path, kHeader + Record(a, "OLD"));
              later(path);
          }},
+        {"rewritten in place, same size, the time put back",
+         [&](const std::string& path, const TempDir&) {
+             const auto time = std::filesystem::last_write_time(PathOf(path));
+             WriteBytes(path, kHeader + Record(a, "OLD"));
+             std::filesystem::last_write_time(PathOf(path), time);
+         }},
+        {"made read-only",
+         [&](const std::string& path, const TempDir&) {
+             std::filesystem::permissions(PathOf(path), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         }},
         {"replaced by rename",
          [&](const std::string& path, const TempDir& dir) {
              WriteBytes(dir.File("new.txt"), kHeader + Record(a, "renamed"));
@@ -108,6 +119,25 @@ TEST(LoadedHoldings, AChangedFileIsNoticedAndReadAgain)
         change(path, dir);
         EXPECT_FALSE(loaded->Unchanged());
         for (const std::string& number : {a, b}) EXPECT_EQ(ReloadedIfChanged(loaded, path, number), Scanned(path, number));
+    }
+}
+
+// Blank and short lines are no records and must cost the index nothing: a
+// file of them is held at its own size.
+TEST(LoadedHoldings, IndexGrowsWithRecordsNotLines)
+{
+    TempDir dir;
+    const std::string path = dir.File("holdings.txt");
+    const std::string records = Record("9787111111111", "a") + Record("9787222222222", "b");
+    for (const std::string& filler : {std::string(300000, '\n'), std::string(100000, '\r') + "\n",
+                                      std::string(30000, 'x') + "\r\n", std::string(50000, '\n') + "short^^\n"}) {
+        const std::string bytes = kHeader + filler + records + filler;
+        WriteBytes(path, bytes);
+        const LoadedHoldings loaded(path);
+        EXPECT_EQ(loaded.Records(), 2u);
+        EXPECT_LE(loaded.Bytes(), bytes.size() + 1 + 8 * 8) << loaded.Bytes();
+        EXPECT_EQ(Answered([&](const auto& onRow) { loaded.Lookup(HoldingsSearch::ByBookNumber, "9787222222222", onRow); }),
+                  (Answer{{"b"}, {}}));
     }
 }
 

@@ -84,14 +84,17 @@ bool SameFile(const std::string& a, const std::string& b);
 std::string NarrowPath(const std::string& path);
 
 // What tells one state of a file from another: its identity (device and
-// file number), size and modification time (to the nanosecond where the
-// system keeps it). Equal stamps: the file has not been changed, replaced
-// or truncated in between, as far as the system can tell.
+// file number), size, modification time and the time its entry last changed
+// (to the nanosecond where the system keeps them; the second cannot be set
+// back as the first can). Equal stamps: the file has not been changed,
+// replaced, truncated or had its permissions changed in between, as far as
+// the system can tell.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
+    std::int64_t changed = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
