@@ -50,6 +50,8 @@ const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VAL
 // with the sharing error (32) either way round.
 std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition)
 {
+    // Refused before opening: opening a serial port can wait for ever.
+    if (NamesWindowsDevice(path)) throw IoError(IoCode::AccessDenied);
     const HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) ThrowIoError(static_cast<int>(::GetLastError()), path);
@@ -74,6 +76,7 @@ bool FileIdOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) { return ::GetFileInfo
 
 bool FileIdOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
+    if (NamesWindowsDevice(path)) return false;
     std::wstring wide;
     try {
         wide = Wide(path);
@@ -151,6 +154,7 @@ OutFile::OutFile(const std::string& path) : path_(path), handle_(Open(path, GENE
 
 OutFile::OutFile(const std::string& path, NewFile) : path_(path), handle_(kClosed)
 {
+    if (NamesWindowsDevice(path)) throw IoError(IoCode::AccessDenied);
     const std::wstring wide = Wide(path);
     if (!::DeleteFileW(wide.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         ThrowIoError(static_cast<int>(::GetLastError()), path_);
@@ -203,6 +207,7 @@ void OutFile::Close()
 
 bool FileExists(const std::string& path)
 {
+    if (NamesWindowsDevice(path)) return false;
     std::wstring wide;
     try {
         wide = Wide(path);
@@ -223,6 +228,7 @@ void RemoveFileQuietly(const std::string& path) noexcept
 
 void RequireRegularOrMissing(const std::string& path)
 {
+    if (NamesWindowsDevice(path)) throw IoError(IoCode::AccessDenied);
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw IoError(IoCode::AccessDenied);
@@ -236,6 +242,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::string NarrowPath(const std::string& path)
 {
+    if (NamesWindowsDevice(path)) throw IoError(IoCode::AccessDenied);
     std::wstring wide = Wide(path);
     BOOL lossy = FALSE;
     const auto narrow = [&lossy](const std::wstring& w) {
@@ -258,6 +265,7 @@ std::string NarrowPath(const std::string& path)
 
 std::optional<FileStamp> StampOf(const std::string& path)
 {
+    if (NamesWindowsDevice(path)) return std::nullopt;
     std::wstring wide;
     try {
         wide = Wide(path);
@@ -282,6 +290,7 @@ std::optional<FileStamp> StampOf(const std::string& path)
 // until this handle is closed, also when the program dies.
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience) : handle_(kClosed)
 {
+    if (NamesWindowsDevice(path)) throw IoError(IoCode::AccessDenied);
     const std::wstring wide = Wide(path);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -379,6 +388,7 @@ std::string ExecutablePath()
 // sure test is to make a file there.
 bool IsWritableFolder(const std::string& path)
 {
+    if (NamesWindowsDevice(path)) return false;
     std::wstring probe;
     try {
         probe = Wide((path.empty() ? std::string(".\\") : path) + "shelvo-write-test.tmp");
@@ -428,6 +438,7 @@ std::string UserDataFolder()
 
 void CreateFoldersQuietly(const std::string& path) noexcept
 {
+    if (NamesWindowsDevice(path)) return;
     try {
         for (std::size_t at = path.find_first_of("\\/", 3);; at = path.find_first_of("\\/", at + 1)) {
             ::CreateDirectoryW(Wide(path.substr(0, at)).c_str(), nullptr);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bookdata {
@@ -171,6 +172,12 @@ private:
     char* data_;
     std::size_t size_;
 };
+
+// True when a part of `path` names one of Windows' devices (NUL, CON, AUX,
+// PRN, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, with any extension, in
+// any case): Windows opens the device, whatever the folder. The Windows
+// file functions refuse such paths as they refuse a folder (IoError 5).
+bool NamesWindowsDevice(std::string_view path);
 
 // Full path of the running executable.
 std::string ExecutablePath();

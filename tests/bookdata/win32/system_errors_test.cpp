@@ -15,6 +15,8 @@
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
 #include "bookdata/file.h"
+#include "bookdata/holdings.h"
+#include "bookdata/loaded_holdings.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/textfile.h"
 #include "../test_support.h"
@@ -219,6 +221,32 @@ TEST(Files, LinksAndDevices)
     SaveSelectionEntry(link, tmp, "9787222222222", "B", "Q", 2.5, 2, kNewEntry);
     EXPECT_EQ(ReadBytes(path), "4\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n3^^9787222222222^^B^^Q^^2.50^^2\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf(link)));
+}
+
+// A device name is refused before it is opened, as a folder is, wherever the
+// program opens files: opening a serial port can wait for ever, and writing
+// to NUL would report success with nothing written.
+TEST(Files, DeviceNamesAreNoFiles)
+{
+    TempDir dir;
+    const std::string store = dir.File("sel_book.dat"), tmp = dir.File("sel_book.tmp");
+    WriteBytes(store, "3\r\n1^^9787111111111^^A^^P^^1.00^^1\r\n");
+    for (const std::string name : {"NUL", "nul.txt", "CON", "con.htm", "AUX", "aux.csv", "PRN", "COM1", "com9.xlsx",
+                                   "LPT1", "LPT9.htm"}) {
+        SCOPED_TRACE(name);
+        for (const std::string& path : {name, dir.File(name)}) {
+            EXPECT_EQ(CodeOf([&] { InFile file(path); }), 5);
+            EXPECT_EQ(CodeOf([&] { IsHoldingsFile(path); }), 5);
+            EXPECT_EQ(CodeOf([&] { LoadedHoldings holdings(path); }), 5);
+            EXPECT_EQ(CodeOf([&] { OutFile file(path, std::vector<std::string>{}); }), 5);
+            EXPECT_EQ(CodeOf([&] { ExportSelection(ExportFormat::Html, store, path, "t", "d"); }), 5);
+            EXPECT_EQ(CodeOf([&] { WriteFileAtomically(path, "x"); }), 5);
+            EXPECT_EQ(CodeOf([&] { FileLock lock(path + "\\sel_book.dat.lock", std::chrono::milliseconds(0)); }), 5);
+            EXPECT_FALSE(FileExists(path));
+            EXPECT_FALSE(StampOf(path));
+            EXPECT_FALSE(IsWritableFolder(path + "\\"));
+        }
+    }
 }
 
 // The store's folder: the program's when files may be made there, else the
