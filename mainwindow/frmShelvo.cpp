@@ -9,6 +9,9 @@
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
+#include "messages.h"
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/guard.h"
 
 using bookdata::appState;
@@ -33,7 +36,15 @@ void TShelvoMain::FormCreate()
     appState.DataFileName.clear();
     appState.SelBookFile = storeFolder_ + "sel_book.dat";
     appState.SelBookTmpFile = storeFolder_ + "sel_book.tmp";
-    GetSum();
+    try {
+        GetSum();
+    } catch (const bookdata::IoError& e) {
+        // A store that cannot be made: say where, and what the buyer can do.
+        if (bookdata::FileExists(appState.SelBookFile)) throw;
+        platform::Dialogs().ErrorBox(messages::StoreCannotBeMade(QString::fromStdString(storeFolder_),
+                                                                 platform::FromGbk(bookdata::ErrorBoxText(e.what()))),
+                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+    }
     appState.SearchByIsbn = true;
 }
 

@@ -18,6 +18,12 @@ inline const QString kBadCopies = QStringLiteral("需购册数有错！");
 inline const QString kUnstorableText =
     QStringLiteral("ISBN号、题名或出版社中有不能保存的字符（“^^”、末尾的“^”或换行）！");
 inline const QString kAdded = QStringLiteral("增加成功！");
+inline QString StoreCannotBeMade(const QString& folder, const QString& why)
+{
+    return QStringLiteral("无法在文件夹“%1”中建立选购信息文件（%2）。\n"
+                          "请把 Shelvo 复制到可以写入的文件夹（如桌面或U盘）中运行，或使这个文件夹可以写入。")
+        .arg(folder, why);
+}
 inline const QString kWrongCheckDigit = QStringLiteral("书号校验位有误，请核对");
 inline const QString kStoreWrongCheckDigit = QStringLiteral("书号校验位有误，请核对。\n仍要保存此图书吗？");
 inline const QString kModified = QStringLiteral("修改成功！");

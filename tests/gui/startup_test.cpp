@@ -48,9 +48,10 @@ TEST_F(StartupTest, StoreThatCannotBeReadShowsTheErrorAndStillOpens)
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(StartupTest, StoreThatCannotBeCreatedShowsTheErrorAndStillOpens)
+TEST_F(StartupTest, StoreThatCannotBeCreatedNamesItsFolderAndStillOpens)
 {
-    // A program folder that is gone, and one no one may create files in.
+    // A program folder that is gone, and one no one may create files in:
+    // the message names the folder and what the buyer can do.
     struct Case { std::string folder; const char* text; };
     std::vector<Case> cases = {{Folder() + "gone/", "Invalid filename."}};
     if (std::filesystem::is_directory("/sys")) cases.push_back({"/sys/", "File access denied."});
@@ -62,7 +63,10 @@ TEST_F(StartupTest, StoreThatCannotBeCreatedShowsTheErrorAndStillOpens)
         const auto shown = Shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].kind, Kind::Error);
-        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].text, QString::fromUtf8("无法在文件夹“%1”中建立选购信息文件（%2）。\n"
+                                                   "请把 Shelvo 复制到可以写入的文件夹（如桌面或U盘）中运行，"
+                                                   "或使这个文件夹可以写入。")
+                                     .arg(QString::fromStdString(c.folder), c.text));
         EXPECT_EQ(shown[0].caption, platform::ErrorBoxTitle(bookdata::ExecutablePath()));
         EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
         EXPECT_TRUE(window->isVisible());
