@@ -1,5 +1,6 @@
 #include "frmShelvo.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -70,6 +71,19 @@ struct GridColumn {
     int width;
 };
 
+// The width of a column of numbers: `rule` pixels, or more when the
+// grid's font needs them for `widest` (a cell's text starts 2 pixels in and
+// the grid line takes the last one).
+int FitWidth(const platform::StringGrid* grid, const char* widest, int rule)
+{
+    return std::max(rule, QFontMetrics(grid->font()).horizontalAdvance(QString::fromLatin1(widest)) + 3);
+}
+
+// The widest book number, price and count the grids show whole.
+constexpr const char* kWidestNumber = "9787111075851";
+constexpr const char* kWidestPrice = "9999.99";
+constexpr const char* kWidestCount = "9999";
+
 template <std::size_t N>
 void SetColumns(platform::StringGrid* grid, const GridColumn (&columns)[N])
 {
@@ -98,30 +112,35 @@ void TShelvoMain::RefreshSize()
     SetTop(grpInput, palSel->y() - 128);
     SetLeft(grpInput, palSel->x() - 136);
 
+    // Numbers are never cut; the texts share what is left.
     namespace HoldingsColumn = bookdata::HoldingsColumn;
-    const int q = (lstDetail->width() - 259) / 5;
+    const int number = FitWidth(lstDetail, kWidestNumber, 81), stock = FitWidth(lstDetail, kWidestCount, 26),
+              price = FitWidth(lstDetail, kWidestPrice, 32);
+    const int q = (lstDetail->width() - 259 - (number - 81) - (stock - 26) - (price - 32)) / 5;
     const GridColumn detailColumns[] = {
         {HoldingsColumn::RunningNumber, "\xd0\xf2\xba\xc5", 32},                          // 序号
-        {HoldingsColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", 81},        // "  标准书号"
+        {HoldingsColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", number},    // "  标准书号"
         {HoldingsColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * q},                   // "            题名"
         {HoldingsColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", q},                  // "    出版社"
         {HoldingsColumn::Author, "    \xd7\xf7\xd5\xdf", q},                             // "    作者"
-        {HoldingsColumn::Stock, "\xbf\xe2\xb4\xe6", 26},                                 // 库存
-        {HoldingsColumn::UnitPrice, " \xb5\xa5\xbc\xdb", 32},                            // " 单价"
+        {HoldingsColumn::Stock, "\xbf\xe2\xb4\xe6", stock},                              // 库存
+        {HoldingsColumn::UnitPrice, " \xb5\xa5\xbc\xdb", price},                         // " 单价"
         {HoldingsColumn::PublicationDate, "\xb3\xf6\xb0\xe6\xc8\xd5\xc6\xda", 56},     // 出版日期
         {HoldingsColumn::Subtitle, "    \xb8\xb1\xcc\xe2\xc3\xfb", q},                   // "    副题名"
     };
     SetColumns(lstDetail, detailColumns);
 
     namespace SelectionColumn = bookdata::SelectionColumn;
-    const int r = (lstOk->width() - 209) / 3;
+    const int okNumber = FitWidth(lstOk, kWidestNumber, 81), okPrice = FitWidth(lstOk, kWidestPrice, 32),
+              copies = FitWidth(lstOk, kWidestCount, 32);
+    const int r = (lstOk->width() - 209 - (okNumber - 81) - (okPrice - 32) - (copies - 32)) / 3;
     const GridColumn okColumns[] = {
         {SelectionColumn::Number, " ID", 32},
-        {SelectionColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", 81},  // "  标准书号"
-        {SelectionColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * r},          // "            题名"
-        {SelectionColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", r},         // "    出版社"
-        {SelectionColumn::UnitPrice, " \xb5\xa5\xbc\xdb", 32},                    // " 单价"
-        {SelectionColumn::Copies, " \xb2\xe1\xca\xfd", 32},                       // " 册数"
+        {SelectionColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", okNumber},  // "  标准书号"
+        {SelectionColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * r},                // "            题名"
+        {SelectionColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", r},               // "    出版社"
+        {SelectionColumn::UnitPrice, " \xb5\xa5\xbc\xdb", okPrice},                     // " 单价"
+        {SelectionColumn::Copies, " \xb2\xe1\xca\xfd", copies},                         // " 册数"
     };
     SetColumns(lstOk, okColumns);
 }

@@ -43,8 +43,12 @@ TEST_F(LayoutTest, FirstSizeMatchesTheDesign)
     for (const Geometry& g : expected)
         if (HasSimSunMetrics() || g.name != std::string("lbSum")) ExpectGeometry(window.get(), g);
     EXPECT_EQ(window->lbSum->geometry().right(), window->lstOk->geometry().right());
-    EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 194, 97, 97, 26, 32, 56, 97}));
-    EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 208, 104, 32, 32}));
+    // With SimSun's metrics, the widths the grids' numbers need (whatever
+    // the font, NumbersAreNeverCut checks the cells).
+    if (HasSimSunMetrics()) {
+        EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 188, 94, 94, 27, 45, 56, 94}));
+        EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 198, 99, 45, 32}));
+    }
     // palBottom sits flush with the bottom of the client area.
     EXPECT_EQ(window->palBottom->geometry().bottom() + 1, window->height());
 }
@@ -55,9 +59,12 @@ TEST_F(LayoutTest, ResizingRecomputesPlacesAndColumnShares)
     window->lstDetail->setColumnWidth(2, 10);  // a width the user dragged
     window->resize(1024 - TShelvoMain::kFrameWidth, 700 - TShelvoMain::kFrameHeight);
     QApplication::processEvents();
-    const int q = 151, r = 194;
-    EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 2 * q, q, q, 26, 32, 56, q}));
-    EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 2 * r, r, 32, 32}));
+    if (HasSimSunMetrics()) {
+        const int q = 148, r = 190;
+        EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 2 * q, q, q, 27, 45, 56, q}));
+        EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 2 * r, r, 45, 32}));
+    }
+    EXPECT_GT(window->lstDetail->ColWidth(2), 10);  // the dragged width is recomputed
     ExpectGeometry(window.get(), {"lstDetail", 0, 40, 1016, 700 - 349});
     ExpectGeometry(window.get(), {"lstOk", 0, 700 - 289, 1024 - 232, 241});
     ExpectGeometry(window.get(), {"palSel", 1024 - 228, 700 - 305, 217, 257});

@@ -234,3 +234,42 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
 }
+
+// The grids' numbers are whole at the window's first size and at larger
+// ones, measured with each grid's own font: a cell's text starts 2 pixels
+// in, and the grid line takes the column's last pixel.
+TEST_F(SearchTest, NumbersAreNeverCut)
+{
+    std::filesystem::create_directories(dir.path() / "trip");
+    testing_support::WriteBytes(HoldingsPath(), "THIS IS BIANMA DATA\r\n9787111075851^^T^^S^^A^^P^^2020^^9999.99^^9999\r\n");
+    WriteStore("2\r\n1^^9787111075851^^T^^P^^9999.99^^9999\r\n");
+    Open();
+    dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
+    window->btSelect->click();
+    platform::SetFocus(window->edBookId);
+    Type("9787111075851");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(window->lstDetail->Cells(bookdata::HoldingsColumn::UnitPrice, 1), "9999.99");
+    ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Copies, 1), "9999");
+
+    const auto expectWhole = [](const platform::StringGrid* grid, std::initializer_list<int> columns) {
+        const QFontMetrics metrics(grid->font());
+        for (const int c : columns) {
+            const QString text = platform::FromGbk(grid->Cells(c, 1));
+            EXPECT_LE(metrics.horizontalAdvance(text) + 3, grid->ColWidth(c))
+                << grid->objectName().toStdString() << " column " << c << " " << text.toStdString();
+        }
+    };
+    for (const QSize size : {window->size(), QSize(1016, 673), QSize(1592, 973)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(size.width());
+        namespace H = bookdata::HoldingsColumn;
+        namespace S = bookdata::SelectionColumn;
+        expectWhole(window->lstDetail, {H::BookNumber, H::Stock, H::UnitPrice});
+        expectWhole(window->lstOk, {S::BookNumber, S::UnitPrice, S::Copies});
+        // The texts take what is left: the title the widest column.
+        for (int c = 0; c < window->lstDetail->ColCount(); ++c)
+            EXPECT_GE(window->lstDetail->ColWidth(H::Title), window->lstDetail->ColWidth(c));
+    }
+}
