@@ -19,6 +19,29 @@ std::vector<int> Widths(const platform::StringGrid* grid)
     return widths;
 }
 
+// Whatever the font: the fixed columns at least their design widths, the
+// texts sharing what is left, the title twice the others' share.
+void ExpectColumnRules(const TShelvoMain& window)
+{
+    namespace H = bookdata::HoldingsColumn;
+    const std::vector<int> d = Widths(window.lstDetail);
+    EXPECT_EQ(d[H::RunningNumber], 32);
+    EXPECT_EQ(d[H::PublicationDate], 56);
+    EXPECT_GE(d[H::BookNumber], 81);
+    EXPECT_GE(d[H::Stock], 26);
+    EXPECT_GE(d[H::UnitPrice], 32);
+    EXPECT_EQ(d[H::Title], 2 * d[H::Publisher]);
+    EXPECT_EQ(d[H::Author], d[H::Publisher]);
+    EXPECT_EQ(d[H::Subtitle], d[H::Publisher]);
+    namespace S = bookdata::SelectionColumn;
+    const std::vector<int> o = Widths(window.lstOk);
+    EXPECT_EQ(o[S::Number], 32);
+    EXPECT_GE(o[S::BookNumber], 81);
+    EXPECT_GE(o[S::UnitPrice], 32);
+    EXPECT_GE(o[S::Copies], 32);
+    EXPECT_EQ(o[S::Title], 2 * o[S::Publisher]);
+}
+
 }  // namespace
 
 class LayoutTest : public WindowTest {};
@@ -45,6 +68,7 @@ TEST_F(LayoutTest, FirstSizeMatchesTheDesign)
     EXPECT_EQ(window->lbSum->geometry().right(), window->lstOk->geometry().right());
     // With SimSun's metrics, the widths the grids' numbers need (whatever
     // the font, NumbersAreNeverCut checks the cells).
+    ExpectColumnRules(*window);
     if (HasSimSunMetrics()) {
         EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 188, 94, 94, 27, 45, 56, 94}));
         EXPECT_EQ(Widths(window->lstOk), (std::vector<int>{32, 81, 198, 99, 45, 32}));
@@ -59,6 +83,7 @@ TEST_F(LayoutTest, ResizingRecomputesPlacesAndColumnShares)
     window->lstDetail->setColumnWidth(2, 10);  // a width the user dragged
     window->resize(1024 - TShelvoMain::kFrameWidth, 700 - TShelvoMain::kFrameHeight);
     QApplication::processEvents();
+    ExpectColumnRules(*window);
     if (HasSimSunMetrics()) {
         const int q = 148, r = 190;
         EXPECT_EQ(Widths(window->lstDetail), (std::vector<int>{32, 81, 2 * q, q, q, 27, 45, 56, q}));
