@@ -1,6 +1,8 @@
 #include "frmShelvo.h"
 
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -37,6 +39,7 @@ void TShelvoMain::FormCreate()
     appState.DataFileName.clear();
     appState.SelBookFile = storeFolder_ + "sel_book.dat";
     appState.SelBookTmpFile = storeFolder_ + "sel_book.tmp";
+    WatchStore();
     try {
         GetSum();
     } catch (const bookdata::IoError& e) {
@@ -149,8 +152,22 @@ void TShelvoMain::btExitClick() { close(); }
 
 void TShelvoMain::GetSum()
 {
+    const auto stamp = bookdata::StampOf(appState.SelBookFile);
     const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
     lbSum->SetCaption(totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText);
+    storeStamp_ = stamp;
+}
+
+void TShelvoMain::WatchStore()
+{
+    // The watcher is told at once where the system tells it; the check
+    // every second serves where it is not (many network shares).
+    auto* watcher = new QFileSystemWatcher(this);
+    watcher->addPath(QString::fromStdString(storeFolder_));
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { StoreMayHaveChanged(); });
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { StoreMayHaveChanged(); });
+    timer->start(1000);
 }
 
 std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan& scan)
@@ -180,6 +197,7 @@ std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan
 
 void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
 {
+    listed_ = Listing{filter, key};
     const std::size_t listed = ListIntoGrid(lstOk, [&](GridRows& rows, const std::function<void()>& opened) {
         return bookdata::ListSelection(
             appState.SelBookFile, filter, key,

@@ -145,6 +145,11 @@ private:
     // Runs `scan` under the waiting notice and puts its rows into `grid`.
     std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan);
     void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
+    // Other copies of the program may share the store (a shared folder):
+    // their changes show here within 2 seconds, in the totals and the
+    // current listing, the focus and the current purchase kept.
+    void WatchStore();
+    void StoreMayHaveChanged();
     void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
     // The holdings file in use, read and indexed; read again first when
     // another file was chosen or the file has changed on disk. Raises as
@@ -187,6 +192,14 @@ private:
     // digit (a ten-character one gets a right one when it is turned into
     // thirteen): confirming it in the entry panel asks first.
     std::string misTyped_;
+
+    struct Listing {
+        bookdata::SelectionFilter filter;
+        std::string key;
+    };
+    std::optional<Listing> listed_;  // the purchases the grid lists
+    std::optional<bookdata::FileStamp> storeStamp_;  // the store as the totals were last read
+    bool listingBehind_ = false;  // changed elsewhere while the entry panel was open
 
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;

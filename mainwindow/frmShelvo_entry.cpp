@@ -170,6 +170,27 @@ void TShelvoMain::ShowPurchase(std::int32_t number)
     if (const int row = RowOfPurchase(lstOk, id)) lstOk->SetRow(row);
 }
 
+void TShelvoMain::StoreMayHaveChanged()
+{
+    try {
+        const auto stamp = bookdata::StampOf(appState.SelBookFile);
+        if (stamp && stamp != storeStamp_) {
+            GetSum();
+            listingBehind_ = true;
+        }
+        // The entry panel keeps the row it was opened on until it closes.
+        if (!listingBehind_ || !grpInput->isHidden()) return;
+        listingBehind_ = false;
+        if (!listed_) return;
+        const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
+        ShowSelection(listed_->filter, listed_->key);
+        if (const int row = RowOfPurchase(lstOk, current)) lstOk->SetRow(row);
+    } catch (const bookdata::Error&) {
+        // Read again at the next check; the buyer's own next step reports
+        // a store that stays unreadable.
+    }
+}
+
 void TShelvoMain::btEditExitClick()
 {
     grpInput->hide();

@@ -1,0 +1,85 @@
+// Two copies of the program on one store, as on a shared folder: what one
+// buys shows in the other's totals and listing within 2 seconds, and the
+// other's focus and current purchase stay where they were.
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "holdings_fixture.h"
+
+class SharedStoreTest : public CommandTest {
+protected:
+    // Another program saves one purchase, book TAG-1, into the store.
+    void SaveElsewhere(const char* tag)
+    {
+        QProcess saver;
+        saver.start(SHELVO_RACE_SAVER, {QString::fromStdString(dir.path().string()), tag, "1"});
+        ASSERT_TRUE(saver.waitForStarted(10000));
+        ASSERT_TRUE(saver.waitForReadyRead(10000));
+        testing_support::WriteBytes(dir.File("go"), "");
+        ASSERT_TRUE(saver.waitForFinished(10000));
+        ASSERT_EQ(saver.exitCode(), 0);
+        std::filesystem::remove(dir.path() / "go");
+    }
+    // Milliseconds until `done`, at most 5 seconds.
+    qint64 WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 5000) QTest::qWait(20);
+        return clock.elapsed();
+    }
+};
+
+TEST_F(SharedStoreTest, AnotherCopysPurchaseShowsWithinTwoSeconds)
+{
+    WriteStore("3\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n2^^9787000010000^^B^^Q^^20.00^^2\r\n");
+    Open();
+    ChooseHoldings();
+    Key(Qt::Key_Tab);  // away from the search box, to the first purchase
+    window->btViewAll->click();
+    window->lstOk->SetRow(2);
+    platform::SetFocus(window->edName);
+    Type("par");  // typed, not yet searched
+    ASSERT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，50.00元"));
+
+    SaveElsewhere("Z");
+    const qint64 ms = WaitFor([&] { return window->lstOk->RowCount() == 4; });
+    EXPECT_LE(ms, 2000);
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共3种，4册，51.50元"));
+    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::BookNumber),
+              (std::vector<std::string>{"9787111075851", "9787000010000", "Z-1"}));
+    // The same purchase current, the focus and the half-typed text untouched.
+    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, window->lstOk->Row()), "2");
+    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(window->edName->text(), "par");
+
+    // A search for the book a colleague has chosen shows it as chosen.
+    platform::SetFocus(window->edBookId);
+    Type("Z-1");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::BookNumber), (std::vector<std::string>{"Z-1"}));
+}
+
+// A listing made again under an open entry panel could put another
+// purchase in the row the panel was opened on, and the change would go to it.
+TEST_F(SharedStoreTest, AnOpenEntryPanelKeepsItsRowUntilItCloses)
+{
+    WriteStore("3\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n2^^9787000010000^^B^^Q^^20.00^^2\r\n");
+    Open();
+    window->btViewAll->click();
+    window->lstOk->SetRow(1);
+    window->btMod->click();
+    ASSERT_FALSE(window->grpInput->isHidden());
+    // Another program's store, its new purchase first.
+    WriteStore("4\r\n3^^9787300000001^^C^^R^^1.50^^1\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n"
+               "2^^9787000010000^^B^^Q^^20.00^^2\r\n");
+    const QString three = QString::fromUtf8("总共3种，4册，51.50元");
+    EXPECT_LE(WaitFor([&] { return Ui(window->lbSum->Caption()) == three; }), 2000);
+    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, 1), "9787111075851");
+    window->edNum->setText("5");
+    window->btEditOk->click();
+    EXPECT_NE(Store().find("^^9787111075851^^A^^P^^10.00^^5\r\n"), std::string::npos) << Store();
+    EXPECT_NE(Store().find("3^^9787300000001^^C^^R^^1.50^^1\r\n"), std::string::npos) << Store();
+    // Once the panel is closed, the listing catches up.
+    EXPECT_EQ(WaitFor([&] { return window->lstOk->RowCount() == 4; }) <= 2000, true);
+}
