@@ -1,5 +1,6 @@
 // The entry panel and the commands on the selection: add, modify, confirm,
 // cancel, delete and the purchase-list export.
+#include <QApplication>
 #include <cmath>
 #include <optional>
 
@@ -178,8 +179,9 @@ void TShelvoMain::StoreMayHaveChanged()
             GetSum();
             listingBehind_ = true;
         }
-        // The entry panel keeps the row it was opened on until it closes.
-        if (!listingBehind_ || !grpInput->isHidden()) return;
+        // The entry panel keeps the row it was opened on until it closes, a
+        // question or dialog the row it was asked about until answered.
+        if (!listingBehind_ || !grpInput->isHidden() || QApplication::activeModalWidget()) return;
         listingBehind_ = false;
         if (!listed_) return;
         const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
@@ -215,8 +217,11 @@ void TShelvoMain::edISBNExit()
 
 void TShelvoMain::btDelClick()
 {
+    // The purchase asked about is the one deleted, whatever the listing
+    // shows by the time the buyer answers.
+    const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
-    const std::int32_t number = bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, lstOk->Row()));
+    const std::int32_t number = bookdata::StrToInt(current);
     bookdata::DeleteSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile, number);
     RefreshSel_ByMode();
     GetSum();

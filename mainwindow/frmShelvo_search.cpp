@@ -64,7 +64,9 @@ void TShelvoMain::btBookIdClick()
     palCheckDigit->hide();
     const std::string number = bookdata::NormalizeIsbn(typed);
     if (!number.empty()) edBookId->SetText(number);
-    if (misTyped) misTyped_ = number;
+    // Only the number just searched counts: the same book searched again
+    // with a right number is asked about no more.
+    misTyped_ = misTyped ? number : std::string();
     RefreshKu_ISBN();
     ShowOffer(bookdata::Trim(edBookId->Text()), palMess1->isHidden());
     palCheckDigit->setVisible(misTyped);

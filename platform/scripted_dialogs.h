@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // (nothing = cancel), in the order they will be asked.
     void AnswerQuestion(bool yes) { questions_.push_back(yes); }
     void ChooseFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
+    // Runs while the next question is asked, before it is answered: what
+    // may happen while the buyer reads it.
+    void WhileAsking(std::function<void()> action) { whileAsking_ = std::move(action); }
 
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<Shown> TakeShown() { return std::exchange(shown_, {}); }
@@ -39,6 +43,7 @@ public:
     bool Question(const QString& text) override
     {
         shown_.push_back({Kind::Question, text, kNoticeCaption, {}});
+        if (auto action = std::exchange(whileAsking_, {})) action();
         if (questions_.empty()) {
             ++unanswered_;
             return false;
@@ -55,6 +60,7 @@ public:
     std::optional<QString> SaveFile(const FileDialogRequest& request) override { return File(Kind::Save, request); }
 
 private:
+    std::function<void()> whileAsking_;
     std::optional<QString> File(Kind kind, const FileDialogRequest& request)
     {
         std::optional<QString> answer;

@@ -8,13 +8,13 @@
 
 class DeviceNamesTest : public CommandTest {
 protected:
-    // The one box shown, an error box whose text holds "File access denied".
+    // The file dialog, then an error box whose text holds "File access denied".
     void ExpectRefused(const std::string& what)
     {
         const auto shown = Shown();
-        ASSERT_EQ(shown.size(), 1u) << what;
-        EXPECT_EQ(shown[0].kind, Kind::Error) << what;
-        EXPECT_TRUE(shown[0].text.contains("File access denied")) << what << ": " << shown[0].text.toStdString();
+        ASSERT_EQ(shown.size(), 2u) << what;
+        EXPECT_EQ(shown[1].kind, Kind::Error) << what;
+        EXPECT_TRUE(shown[1].text.contains("File access denied")) << what << ": " << shown[1].text.toStdString();
     }
 };
 
@@ -37,10 +37,7 @@ TEST_F(DeviceNamesTest, RefusedAsEveryFileTheProgramOpens)
 
         dialogs.ChooseFile(QString::fromStdString(path));
         window->btFile->click();
-        const auto shown = Shown();
-        ASSERT_EQ(shown.size(), 2u) << name;  // the save dialog, then the error
-        EXPECT_EQ(shown[1].kind, Kind::Error) << name;
-        EXPECT_TRUE(shown[1].text.contains("File access denied")) << name;
+        ExpectRefused(std::string("list ") + name);
     }
 
     // A store's folder named as a device: the store cannot be made there.

@@ -11,8 +11,13 @@ protected:
     // Another program saves one purchase, book TAG-1, into the store.
     void SaveElsewhere(const char* tag)
     {
+        // Started from the scratch folder: under Wine a program is started
+        // by its Windows path.
+        const std::filesystem::path saverPath = dir.path() / std::filesystem::path(SHELVO_RACE_SAVER).filename();
+        if (!std::filesystem::exists(saverPath)) std::filesystem::copy_file(SHELVO_RACE_SAVER, saverPath);
         QProcess saver;
-        saver.start(SHELVO_RACE_SAVER, {QString::fromStdString(dir.path().string()), tag, "1"});
+        saver.start(QString::fromStdString(testing_support::Utf8Of(saverPath)),
+                    {QString::fromStdString(testing_support::Utf8Of(dir.path())), tag, "1"});
         ASSERT_TRUE(saver.waitForStarted(10000));
         ASSERT_TRUE(saver.waitForReadyRead(10000));
         testing_support::WriteBytes(dir.File("go"), "");
@@ -82,4 +87,25 @@ TEST_F(SharedStoreTest, AnOpenEntryPanelKeepsItsRowUntilItCloses)
     EXPECT_NE(Store().find("3^^9787300000001^^C^^R^^1.50^^1\r\n"), std::string::npos) << Store();
     // Once the panel is closed, the listing catches up.
     EXPECT_EQ(WaitFor([&] { return window->lstOk->RowCount() == 4; }) <= 2000, true);
+}
+
+// The purchase asked about is the one deleted, also when another copy's
+// change has listed the purchases again while the question was open.
+TEST_F(SharedStoreTest, DeleteTakesThePurchaseAskedAbout)
+{
+    WriteStore("5\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n3^^9787300000001^^C^^R^^1.50^^1\r\n"
+               "4^^9787000010000^^B^^Q^^20.00^^2\r\n");
+    Open();
+    window->btViewAll->click();
+    window->lstOk->SetRow(2);
+    ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, 2), "3");
+    dialogs.WhileAsking([&] {
+        // Another copy deletes purchase 3; this one lists the rest again.
+        WriteStore("5\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n4^^9787000010000^^B^^Q^^20.00^^2\r\n");
+        WaitFor([&] { return window->lstOk->RowCount() == 3; });
+        ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, 2), "4");
+    });
+    dialogs.AnswerQuestion(true);
+    window->btDel->click();
+    EXPECT_NE(Store().find("4^^9787000010000"), std::string::npos) << Store();
 }
