@@ -107,5 +107,7 @@ TEST_F(SharedStoreTest, DeleteTakesThePurchaseAskedAbout)
     });
     dialogs.AnswerQuestion(true);
     window->btDel->click();
+    // Purchase 3 is gone already: nothing else goes with it.
+    EXPECT_NE(Store().find("1^^9787111075851"), std::string::npos) << Store();
     EXPECT_NE(Store().find("4^^9787000010000"), std::string::npos) << Store();
 }
