@@ -121,7 +121,9 @@ void LoadedHoldings::Index()
             text.remove_suffix(1);
         } else if (cr < lineEnd) {
             text = detail::LineText(line, lineEnd, scratch);
-            adder.Flush();  // the key lives in scratch
+            // Its key lives in scratch and goes in at once: what waits goes
+            // first, so that a key's lines stay in file order.
+            adder.Flush();
         }
         std::string_view number;
         if (detail::RecordBookNumber(text, number)) {
