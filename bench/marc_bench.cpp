@@ -16,7 +16,7 @@
 #include "bench_data.h"
 #include "bookdata/file.h"
 #include "holdings_words.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 #include "marc/record.h"
 
 namespace {
@@ -33,7 +33,7 @@ void MakeFile(const std::string& path, std::size_t records)
 {
     std::mt19937_64 rng(1);
     std::ofstream out(path, std::ios::binary);
-    const auto utf8 = [](const std::string& gbk) { return marc::GbkToUtf8(gbk); };
+    const auto utf8 = [](const std::string& gbk) { return bookdata::GbkToUtf8(gbk); };
     for (std::size_t i = 0; i < records; ++i) {
         std::string isbn = "7";
         for (int d = 0; d < 9; ++d) isbn += static_cast<char>('0' + rng() % 10);

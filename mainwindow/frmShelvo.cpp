@@ -12,6 +12,7 @@
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
+#include "bookdata/utf8.h"
 #include "messages.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -50,6 +51,7 @@ void TShelvoMain::FormCreate()
                                      platform::ErrorBoxTitle(bookdata::ExecutablePath()));
     }
     appState.SearchByIsbn = true;
+    StartTeam();
 }
 
 void TShelvoMain::resizeEvent(QResizeEvent* event)
@@ -136,7 +138,9 @@ void TShelvoMain::RefreshSize()
     namespace SelectionColumn = bookdata::SelectionColumn;
     const int okNumber = FitWidth(lstOk, kWidestNumber, 81), okPrice = FitWidth(lstOk, kWidestPrice, 32),
               copies = FitWidth(lstOk, kWidestCount, 32);
-    const int r = (lstOk->width() - 209 - (okNumber - 81) - (okPrice - 32) - (copies - 32)) / 3;
+    // A team's listing ends with the buyer.
+    const int buyer = lstOk->ColCount() > SelectionColumn::Count ? 60 : 0;
+    const int r = (lstOk->width() - 209 - (okNumber - 81) - (okPrice - 32) - (copies - 32) - buyer) / 3;
     const GridColumn okColumns[] = {
         {SelectionColumn::Number, " ID", 32},
         {SelectionColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", okNumber},  // "  标准书号"
@@ -146,6 +150,10 @@ void TShelvoMain::RefreshSize()
         {SelectionColumn::Copies, " \xb2\xe1\xca\xfd", copies},                         // " 册数"
     };
     SetColumns(lstOk, okColumns);
+    if (buyer > 0) {
+        const GridColumn buyerColumn[] = {{SelectionColumn::Count, "\xb2\xc9\xb9\xba\xc8\xcb", buyer}};  // 采购人
+        SetColumns(lstOk, buyerColumn);
+    }
 }
 
 void TShelvoMain::btExitClick() { close(); }
@@ -154,8 +162,11 @@ void TShelvoMain::GetSum()
 {
     const auto stamp = bookdata::StampOf(appState.SelBookFile);
     const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
-    lbSum->SetCaption(totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText);
+    const std::string own = totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText;
+    storeEmpty_ = own == bookdata::EmptyTotalsText;
+    lbSum->SetCaption(team_ ? TeamTotalsText(totals.value_or(bookdata::SelectionTotals{})) : own);
     storeStamp_ = stamp;
+    if (team_) team_->StoreChanged();
 }
 
 void TShelvoMain::WatchStore()
@@ -198,10 +209,16 @@ std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan
 void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
 {
     listed_ = Listing{filter, key};
+    listedStores_.clear();
     const std::size_t listed = ListIntoGrid(lstOk, [&](GridRows& rows, const std::function<void()>& opened) {
-        return bookdata::ListSelection(
+        const std::size_t own = bookdata::ListSelection(
             appState.SelBookFile, filter, key,
             [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); }, opened);
+        if (!team_) return own;
+        for (auto& row : rows) row.push_back(bookdata::Utf8ToGbk(team_->Settings().buyer));
+        listedStores_.assign(rows.size(), team_->StoreId());
+        AddTeamRows(filter, key, rows, listedStores_);
+        return rows.size();
     });
     // Rows are never hidden under the notice; an empty unfiltered listing
     // leaves it as it was.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/controls.h"
 #include "platform/file_dialogs.h"
 #include "platform/string_grid.h"
+#include "team/client.h"
 
 class TShelvoMain : public QWidget {
     Q_OBJECT
@@ -177,6 +179,24 @@ private:
     void FillEntryFromOffer(bool held);
     void ShowFilesInStatusLine();
 
+    // Team buying, when team.ini is beside the store; without it nothing
+    // here does anything.
+    void StartTeam();
+    // On the window's thread, after the team's link said something changed.
+    void TeamChanged();
+    // The team's purchases other than this store's that pass the filter, as
+    // grid rows (with the buyer last), and the store of each.
+    void AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,
+                     std::vector<std::string>& stores) const;
+    // The buyer's own purchases and the team's: "总共…（本人…）".
+    std::string TeamTotalsText(const bookdata::SelectionTotals& own) const;
+    // A notice when the current purchase is a colleague's; true when it is
+    // this store's own.
+    bool CurrentPurchaseIsOwn();
+    void ExportTeamSelection(bool csv);
+    // Lists the purchases again once nothing holds the listing still.
+    void ListAgainWhenFree();
+
     struct Offer {
         std::string bookNumber, title, publisher, priceText;
     };
@@ -203,6 +223,15 @@ private:
 
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;
+
+    // The store totals were last read from nothing (an empty store).
+    bool storeEmpty_ = true;
+    // Set while a call of TeamChanged is on its way to the window's thread.
+    std::atomic<bool> teamNews_{false};
+    // The store of each purchase the grid lists, by grid row from 1 (team
+    // buying only).
+    std::vector<std::string> listedStores_;
+    std::unique_ptr<team::Client> team_;
 };
 
 // The one main window, set while it exists.

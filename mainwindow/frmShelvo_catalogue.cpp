@@ -163,10 +163,26 @@ void TShelvoMain::FillEntryFromOffer(bool held)
 
 void TShelvoMain::ShowFilesInStatusLine()
 {
-    if (!catalogue_) {
-        palBottom->SetCaption(messages::kStatusLine);
-        return;
+    QString line = catalogue_ ? messages::FilesInUse(FileNameOf(appState.DataFileName),
+                                                     FileNameOf(catalogue_->FileName()), catalogue_->Size())
+                              : messages::kStatusLine;
+    if (team_) {
+        const team::Status status = team_->Current();
+        const QString server = QString::fromUtf8(team::ServerLabel(team_->Settings()));
+        const QString why = QString::fromUtf8(status.why).section('\n', 0, 0);
+        switch (status.state) {
+        case team::LinkState::Connecting: line = messages::TeamConnecting(server); break;
+        case team::LinkState::Connected:
+            line = messages::TeamConnected(server, QString::fromUtf8(team_->Settings().buyer));
+            break;
+        case team::LinkState::Offline: line = messages::TeamOffline(why); break;
+        case team::LinkState::Refused: line = messages::TeamRefused(why); break;
+        }
+        if (catalogue_) line = messages::FilesInUse(FileNameOf(appState.DataFileName),
+                                                    FileNameOf(catalogue_->FileName()), catalogue_->Size()) +
+                               "    " + line.trimmed();
+        else line = " " + line;
+        palBottom->setToolTip(QString::fromUtf8(status.why));
     }
-    palBottom->SetCaption(messages::FilesInUse(FileNameOf(appState.DataFileName), FileNameOf(catalogue_->FileName()),
-                                               catalogue_->Size()));
+    palBottom->SetCaption(line);
 }

@@ -49,6 +49,7 @@ void TShelvoMain::btAddClick()
 
 void TShelvoMain::btModClick()
 {
+    if (!CurrentPurchaseIsOwn()) return;
     grpInput->show();
     appState.EditIsAdd = false;
     platform::SetFocus(edNum);
@@ -152,11 +153,15 @@ void TShelvoMain::btEditOkClick()
 
 namespace {
 
-// The grid row of the purchase numbered `number`, or 0.
-int RowOfPurchase(const platform::StringGrid* grid, const std::string& number)
+// The grid row of the purchase numbered `number`, or 0. A team's listing
+// gives the store of each row, `stores`: the purchase is `store`'s.
+int RowOfPurchase(const platform::StringGrid* grid, const std::string& number,
+                  const std::vector<std::string>& stores = {}, const std::string& store = {})
 {
-    for (int r = 1; r < grid->RowCount(); ++r)
-        if (grid->Cells(SelectionColumn::Number, r) == number) return r;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        if (grid->Cells(SelectionColumn::Number, r) != number) continue;
+        if (stores.empty() || (static_cast<std::size_t>(r) <= stores.size() && stores[r - 1] == store)) return r;
+    }
     return 0;
 }
 
@@ -165,10 +170,11 @@ int RowOfPurchase(const platform::StringGrid* grid, const std::string& number)
 void TShelvoMain::ShowPurchase(std::int32_t number)
 {
     const std::string id = bookdata::IntToStr(number);
+    const std::string store = team_ ? team_->StoreId() : std::string();
     RefreshSel_ByMode();
     // The search box may have been emptied by an earlier entry.
-    if (RowOfPurchase(lstOk, id) == 0) btViewAllClick();
-    if (const int row = RowOfPurchase(lstOk, id)) lstOk->SetRow(row);
+    if (RowOfPurchase(lstOk, id, listedStores_, store) == 0) btViewAllClick();
+    if (const int row = RowOfPurchase(lstOk, id, listedStores_, store)) lstOk->SetRow(row);
 }
 
 void TShelvoMain::StoreMayHaveChanged()
@@ -179,18 +185,26 @@ void TShelvoMain::StoreMayHaveChanged()
             GetSum();
             listingBehind_ = true;
         }
-        // The entry panel keeps the row it was opened on until it closes, a
-        // question or dialog the row it was asked about until answered.
-        if (!listingBehind_ || !grpInput->isHidden() || QApplication::activeModalWidget()) return;
-        listingBehind_ = false;
-        if (!listed_) return;
-        const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
-        ShowSelection(listed_->filter, listed_->key);
-        if (const int row = RowOfPurchase(lstOk, current)) lstOk->SetRow(row);
+        ListAgainWhenFree();
     } catch (const bookdata::Error&) {
         // Read again at the next check; the buyer's own next step reports
         // a store that stays unreadable.
     }
+}
+
+void TShelvoMain::ListAgainWhenFree()
+{
+    // The entry panel keeps the row it was opened on until it closes, a
+    // question or dialog the row it was asked about until answered.
+    if (!listingBehind_ || !grpInput->isHidden() || QApplication::activeModalWidget()) return;
+    listingBehind_ = false;
+    if (!listed_) return;
+    const int at = lstOk->Row();
+    const std::string current = lstOk->Cells(SelectionColumn::Number, at);
+    const std::string store =
+        static_cast<std::size_t>(at) <= listedStores_.size() ? listedStores_[at - 1] : std::string();
+    ShowSelection(listed_->filter, listed_->key);
+    if (const int row = RowOfPurchase(lstOk, current, listedStores_, store)) lstOk->SetRow(row);
 }
 
 void TShelvoMain::btEditExitClick()
@@ -219,6 +233,7 @@ void TShelvoMain::btDelClick()
 {
     // The purchase asked about is the one deleted, whatever the listing
     // shows by the time the buyer answers.
+    if (!CurrentPurchaseIsOwn()) return;
     const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
     const std::int32_t number = bookdata::StrToInt(current);
@@ -229,7 +244,7 @@ void TShelvoMain::btDelClick()
 
 void TShelvoMain::btFileClick()
 {
-    if (lbSum->Caption() == bookdata::EmptyTotalsText) {
+    if (team_ ? lbSum->Caption().rfind(bookdata::EmptyTotalsText, 0) == 0 : lbSum->Caption() == bookdata::EmptyTotalsText) {
         platform::Dialogs().Notice(messages::kNothingSelected);
         return;
     }
@@ -238,6 +253,7 @@ void TShelvoMain::btFileClick()
     dlgSave.DefaultExt = csv ? "csv" : "htm";
     dlgSave.Filter = csv ? QStringLiteral("逗号分隔文件(*.csv)|*.csv") : QStringLiteral("HTML格式文件(*.htm)|*.htm");
     if (!dlgSave.Execute()) return;
+    if (team_) return ExportTeamSelection(csv);
     // The store itself, not its scratch copy, is what the user selected;
     // neither may be written over.
     bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,

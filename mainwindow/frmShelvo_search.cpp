@@ -39,11 +39,13 @@ void TShelvoMain::btSelectClick()
     palWait->hide();
     HideOffer();
     if (catalogue_) ShowFilesInStatusLine();
-    if (lbSum->Caption() != bookdata::EmptyTotalsText &&
-        platform::Dialogs().Question(messages::kClearEarlierSelection)) {
+    if (!storeEmpty_ && platform::Dialogs().Question(messages::kClearEarlierSelection)) {
         bookdata::ResetSelection(appState.SelBookFile, appState.SelBookTmpFile);
-        lbSum->SetCaption(bookdata::EmptyTotalsText);
+        if (team_) GetSum();
+        else lbSum->SetCaption(bookdata::EmptyTotalsText);
+        storeEmpty_ = true;
         lstOk->Clear();
+        listedStores_.clear();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
     platform::SetFocus(edBookId);

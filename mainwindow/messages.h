@@ -97,4 +97,26 @@ inline QString FilesInUse(const QString& holdings, const QString& catalogue, std
         .arg(titles);
 }
 
+// Team buying.
+inline QString TeamNotStarted(const QString& why)
+{
+    return QStringLiteral("%1。\n本机不连接团队服务器，独自工作。").arg(why);
+}
+
+inline QString ColleaguesPurchase(const QString& buyer)
+{
+    return QStringLiteral("这是“%1”选购的图书，只能由其本人修改或删除。").arg(buyer);
+}
+
+inline QString TeamConnected(const QString& server, const QString& buyer)
+{
+    return QStringLiteral("团队：已连接 %1（%2）").arg(server, buyer);
+}
+inline QString TeamConnecting(const QString& server) { return QStringLiteral("团队：正在连接 %1……").arg(server); }
+inline QString TeamOffline(const QString& why)
+{
+    return QStringLiteral("团队：离线，选购照常保存在本机，连上后自动发送（%1）").arg(why);
+}
+inline QString TeamRefused(const QString& why) { return QStringLiteral("团队：%1").arg(why); }
+
 }  // namespace messages

@@ -72,6 +72,15 @@ void StringGridModel::SetHeading(int column, const std::string& text)
 
 const std::string& StringGridModel::Heading(int column) const { return headings_.at(static_cast<size_t>(column)); }
 
+void StringGridModel::SetColumns(int columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    headings_.resize(static_cast<size_t>(columns));
+    for (auto& row : rows_) row.resize(static_cast<size_t>(columns));
+    endResetModel();
+}
+
 void StringGridModel::PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows)
 {
     if (rows.empty()) return;

@@ -21,6 +21,8 @@ public:
 
     int Rows() const { return static_cast<int>(rows_.size()); }
     void SetRows(int rows);
+    // More or fewer columns; the cells of the columns kept stay.
+    void SetColumns(int columns);
     const std::string& Cell(int column, int row) const;
     void SetCell(int column, int row, const std::string& text);
     void SetHeading(int column, const std::string& text);
@@ -48,6 +50,7 @@ public:
     int Row() const;
     void SetRow(int row);
     int ColCount() const { return model_->columnCount(); }
+    void SetColCount(int count) { model_->SetColumns(count); }
 
     const std::string& Cells(int column, int row) const;
     void SetCells(int column, int row, const std::string& text);

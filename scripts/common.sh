@@ -6,7 +6,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Packages the build and the tests need, from Debian.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n
-                libgl-dev fonts-arphic-uming libyaz-dev libminizip-dev libfreexl-dev)
+                libgl-dev fonts-arphic-uming libyaz-dev libminizip-dev libfreexl-dev libpq-dev)
 
 # What the MARC tests read and check with: real MARC files and Perl's MARC
 # modules from Debian, yaz-marcdump, xmllint.

@@ -27,6 +27,9 @@ constexpr std::string_view kHtmlHeading =
     "<tr bgcolor=\"#CCCCCC\"><td>\xd0\xf2\xba\xc5</td><td>ISBN</td><td>\xcc\xe2\xc3\xfb</td><td>"
     "\xb3\xf6\xb0\xe6\xc9\xe7</td><td>\xb5\xa5\xbc\xdb</td><td>\xb2\xe1\xca\xfd</td></tr>";
 
+// 采购人
+constexpr std::string_view kBuyerHeading = "\xb2\xc9\xb9\xba\xc8\xcb";
+
 void AppendCsvField(std::string& out, std::string_view field)
 {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -92,15 +95,17 @@ void AppendCells(ExportFormat format, std::string& out, std::string_view rest, s
     AppendField(format, out, rest.substr(start));
 }
 
-void WriteHead(ExportFormat format, TextWriter& out, std::string_view dateText)
+void WriteHead(ExportFormat format, TextWriter& out, std::string_view dateText, bool buyers = false)
 {
     if (format == ExportFormat::Csv) {
         out.WriteLine(std::string(kCsvTitle) + std::string(dateText));
-        out.WriteLine(kCsvHeading);
+        out.WriteLine(buyers ? std::string(kCsvHeading) + "," + std::string(kBuyerHeading) : std::string(kCsvHeading));
         return;
     }
+    std::string heading(kHtmlHeading);
+    if (buyers) heading.insert(heading.size() - 5, "<td>" + std::string(kBuyerHeading) + "</td>");
     for (const std::string& line : {std::string(kHtmlStart), std::string(kHtmlTitle) + std::string(dateText),
-                                    std::string(kHtmlTable), std::string(kHtmlHeading)}) {
+                                    std::string(kHtmlTable), heading}) {
         out.WriteLine(line);
         out.WriteLine("");
     }
@@ -154,6 +159,30 @@ void ExportSelection(ExportFormat format, const std::string& sourcePath, const s
             out.WriteLine("");
         }
         ++rowNumber;
+    }
+    WriteTail(format, out, totalsText);
+    out.Close();
+}
+
+void ExportTeamSelection(ExportFormat format, const std::vector<std::vector<std::string>>& rows,
+                         const std::string& outputPath, std::string_view totalsText, std::string_view dateText,
+                         const std::vector<std::string>& guarded)
+{
+    TextWriter out(outputPath, guarded);
+    WriteHead(format, out, dateText, true);
+    std::int64_t rowNumber = 1;
+    std::string line;
+    const bool csv = format == ExportFormat::Csv;
+    for (const auto& cells : rows) {
+        line = csv ? "" : "<tr><td>";
+        line += IntToStr(rowNumber++);
+        for (const std::string& cell : cells) {
+            line += csv ? "," : "</td><td>";
+            AppendField(format, line, cell);
+        }
+        if (!csv) line += "</td></tr>";
+        out.WriteLine(line);
+        if (!csv) out.WriteLine("");
     }
     WriteTail(format, out, totalsText);
     out.Close();

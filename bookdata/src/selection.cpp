@@ -91,6 +91,16 @@ std::optional<SelectionTotals> ComputeTotals(const std::string& path)
     return totals;
 }
 
+bool SelectionMatches(SelectionFilter filter, std::string_view key, std::string_view isbn, std::string_view title)
+{
+    switch (filter) {
+    case SelectionFilter::Isbn: return TrimView(isbn) == key;
+    case SelectionFilter::Name: return BytePos(key, title) != 0;
+    case SelectionFilter::All: break;
+    }
+    return true;
+}
+
 std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::string_view key,
                           const std::function<void(const SelectionRow&)>& onRow,
                           const std::function<void()>& onOpened)
@@ -111,15 +121,7 @@ std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::
         const auto title = NextField(rest);
         if (!title) continue;
 
-        switch (filter) {
-        case SelectionFilter::Isbn:
-            if (TrimView(*isbn) != key) continue;
-            break;
-        case SelectionFilter::Name:
-            if (BytePos(key, *title) == 0) continue;
-            break;
-        case SelectionFilter::All: break;
-        }
+        if (!SelectionMatches(filter, key, *isbn, *title)) continue;
 
         SelectionRow row;
         row[SelectionColumn::Number] = IntToStr(number);

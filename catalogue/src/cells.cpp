@@ -7,7 +7,7 @@
 
 #include "bookdata/isbn.h"
 #include "bookdata/text.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace catalogue {
 
@@ -240,7 +240,7 @@ std::string CleanText(std::string_view utf8)
 std::string StoreText(std::string_view utf8, std::size_t* replaced)
 {
     if (utf8.empty()) return {};
-    std::string gbk = marc::Utf8ToGbk(CleanText(utf8), replaced);
+    std::string gbk = bookdata::Utf8ToGbk(CleanText(utf8), replaced);
     return bookdata::IsStorableText(gbk) ? gbk : bookdata::Trim(bookdata::StorableText(gbk));
 }
 

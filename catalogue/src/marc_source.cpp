@@ -2,7 +2,7 @@
 
 #include "bookdata/text.h"
 #include "catalogue/errors.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 #include "marc/holdings.h"
 #include "marc/reader.h"
 
@@ -36,7 +36,7 @@ std::string Joined(std::string a, const std::string& b)
 RawRecord FromLine(std::string_view line)
 {
     const std::vector<std::string_view> f = Fields(line);
-    const auto field = [&f](std::size_t i) { return i < f.size() ? marc::GbkToUtf8(f[i]) : std::string(); };
+    const auto field = [&f](std::size_t i) { return i < f.size() ? bookdata::GbkToUtf8(f[i]) : std::string(); };
     RawRecord raw;
     raw.bookNumber.text = field(0);
     raw.title = field(1);

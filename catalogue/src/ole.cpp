@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "catalogue/errors.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace catalogue {
 
@@ -70,7 +70,7 @@ public:
                 for (std::size_t i = 0; i + 2 <= length; i += 2) {
                     const char16_t c = U16(sector, e + i);
                     if (c == 0) break;
-                    marc::AppendUtf8(name, c);
+                    bookdata::AppendUtf8(name, c);
                 }
                 if (!name.empty()) names.push_back(name);
             }

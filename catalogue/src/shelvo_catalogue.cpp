@@ -9,7 +9,7 @@
 #include "bookdata/errors.h"
 #include "catalogue/catalogue.h"
 #include "console.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 int main(int argc, char** argv)
 {
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
             for (const std::string_view field : {r.origin, r.bookNumber, r.title, r.mainTitle, r.volume, r.subtitle,
                                                  r.author, r.publisher, r.date, r.priceText, r.classNumber}) {
                 if (field.data() != r.origin.data()) out += '\t';
-                out += marc::GbkToUtf8(field);
+                out += bookdata::GbkToUtf8(field);
             }
             out += '\n';
             if (out.size() > (1 << 16)) {

@@ -2,7 +2,7 @@
 
 #include "bookdata/codepage936.h"
 #include "catalogue/text_table.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace catalogue {
 
@@ -26,7 +26,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
             }
         }
         if (c >= 0xd800 && c < 0xe000) c = 0xfffd;
-        marc::AppendUtf8(out, c);
+        bookdata::AppendUtf8(out, c);
     }
     return out;
 }
@@ -105,7 +105,7 @@ std::string GbkToUtf8(std::string_view gbk, std::size_t& replaced)
             out += '?';
             ++replaced;
         } else {
-            marc::AppendUtf8(out, character);
+            bookdata::AppendUtf8(out, character);
         }
     }
     return out;

@@ -9,7 +9,7 @@
 #include "bookdata/holdings.h"
 #include "bookdata/isbn.h"
 #include "bookdata/text.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace marc {
 
@@ -97,7 +97,7 @@ std::string Composed(std::string utf8)
         }
         if (joined) {
             out.resize(lastAt);
-            AppendUtf8(out, joined->composed);
+            bookdata::AppendUtf8(out, joined->composed);
             last = joined->composed;
         } else {
             lastAt = out.size();
@@ -136,7 +136,7 @@ std::size_t Stock(const Record& record, const Layout& layout, const std::string&
 
 std::string LineField(std::string_view utf8, std::size_t* replaced)
 {
-    return bookdata::StorableText(Utf8ToGbk(CleanText(utf8), replaced));
+    return bookdata::StorableText(bookdata::Utf8ToGbk(CleanText(utf8), replaced));
 }
 
 }  // namespace

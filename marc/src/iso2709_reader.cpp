@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 #include "reader_impl.h"
 
 namespace marc {
@@ -292,8 +292,8 @@ private:
         if (encoding == Encoding::Utf8 && bytes.find(kEsc) == std::string_view::npos) return;
         const auto convert = [encoding](std::string& text) {
             LeaveOutEscapes(text, false);
-            if (encoding == Encoding::Gbk) text = GbkToUtf8(text);
-            if (encoding == Encoding::Latin1) text = Latin1ToUtf8(text);
+            if (encoding == Encoding::Gbk) text = bookdata::GbkToUtf8(text);
+            if (encoding == Encoding::Latin1) text = bookdata::Latin1ToUtf8(text);
             return true;
         };
         ConvertTexts(record, convert, odd_);

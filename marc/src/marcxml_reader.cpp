@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "bookdata/codepage936.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 #include "reader_impl.h"
 
 namespace marc {
@@ -64,7 +64,7 @@ int Cp936ToUtf8(unsigned char* out, int* outLength, const unsigned char* in, int
             used = unicode == 0 ? 1 : 2;
         }
         character.clear();
-        AppendUtf8(character, unicode == 0 ? u'?' : unicode);
+        bookdata::AppendUtf8(character, unicode == 0 ? u'?' : unicode);
         std::memcpy(out + written, character.data(), character.size());
         written += static_cast<int>(character.size());
         read += used;

@@ -10,7 +10,7 @@
 #include "bookdata/file.h"
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace marc {
 
@@ -20,7 +20,7 @@ namespace {
 // record's own marks among them), short enough for any field.
 std::string Value(const std::string& gbk)
 {
-    std::string text = GbkToUtf8(bookdata::Trim(gbk));
+    std::string text = bookdata::GbkToUtf8(bookdata::Trim(gbk));
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < ' ') c = ' ';
     }

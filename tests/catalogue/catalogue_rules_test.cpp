@@ -14,7 +14,7 @@
 #include "catalogue/sniff.h"
 #include "catalogue/text_table.h"
 #include "catalogue/xlsx.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 namespace catalogue {
 namespace {
@@ -175,7 +175,7 @@ TEST(Cells, TextsCleanedAndStorable)
     EXPECT_EQ(CleanText("  a\tb\r\nc\u3000"), "a b  c");
     EXPECT_EQ(CleanText("\u3000\u00a0题名\u00a0"), "题名");
     std::size_t replaced = 0;
-    EXPECT_EQ(StoreText("书名^^副题^", &replaced), marc::Utf8ToGbk("书名^副题"));
+    EXPECT_EQ(StoreText("书名^^副题^", &replaced), bookdata::Utf8ToGbk("书名^副题"));
     EXPECT_EQ(StoreText("emoji😀", &replaced), "emoji?");
     EXPECT_EQ(replaced, 1u);
 }
@@ -241,7 +241,7 @@ TEST(Text, DecodedByMarkElseUtf8ElseGbk)
         {"\xef\xbb\xbf书名", "书名", 0},
         {std::string("\xff\xfe\x66\x4e\x0d\x54", 6), "书名", 0},
         {std::string("\xfe\xff\x4e\x66\x54\x0d", 6), "书名", 0},
-        {marc::Utf8ToGbk("书名"), "书名", 0},
+        {bookdata::Utf8ToGbk("书名"), "书名", 0},
         {"书名", "书名", 0},
         // UTF-8 with stray bytes: a run that is no character is one "?".
         {"中文书名,caf\xe9", "中文书名,caf?", 1},
@@ -249,7 +249,7 @@ TEST(Text, DecodedByMarkElseUtf8ElseGbk)
          "征订目录中文书名作者出版社出版日期定价分类号?,???,?", 5},
         {"\xef\xbb\xbf\xe9t\xe9", "?t?", 2},
         // More stray bytes than characters: GBK, its own stray bytes as "?".
-        {marc::Utf8ToGbk("书名") + "\x81 \xff" + marc::Utf8ToGbk("中文") + "\x81", "书名? ?中文?", 3},
+        {bookdata::Utf8ToGbk("书名") + "\x81 \xff" + bookdata::Utf8ToGbk("中文") + "\x81", "书名? ?中文?", 3},
         {"caf\xe9", "caf?", 1},
     };
     for (const auto& c : cases) {
@@ -345,9 +345,9 @@ TEST_F(CatalogueFile, FindsTheFirstOfDuplicates)
     ASSERT_EQ(books.Size(), 3u);
     const Record* found = books.Find("9787111544937");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->title, marc::Utf8ToGbk("第一"));
-    EXPECT_EQ(found->origin, marc::Utf8ToGbk("第2行"));
-    EXPECT_EQ(books.Find("9787302517597")->title, marc::Utf8ToGbk("其他"));
+    EXPECT_EQ(found->title, bookdata::Utf8ToGbk("第一"));
+    EXPECT_EQ(found->origin, bookdata::Utf8ToGbk("第2行"));
+    EXPECT_EQ(books.Find("9787302517597")->title, bookdata::Utf8ToGbk("其他"));
     EXPECT_EQ(books.Find("9787020002207"), nullptr);
     EXPECT_EQ(books.Find("978711154493"), nullptr);
     EXPECT_EQ(books.Find("978711154493x"), nullptr);
@@ -366,7 +366,7 @@ TEST_F(CatalogueFile, FailedLoadKeepsWhatWasHeld)
 
     const Catalogue moved(std::move(books));
     EXPECT_EQ(moved.Size(), 1u);
-    EXPECT_EQ(moved.Find("9787111544937")->title, marc::Utf8ToGbk("书"));
+    EXPECT_EQ(moved.Find("9787111544937")->title, bookdata::Utf8ToGbk("书"));
 }
 
 TEST_F(CatalogueFile, CountsSkipsButNotEmptyRows)

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "bookdata/textfile.h"
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 #include "marc/holdings.h"
 #include "marc/orders.h"
 #include "marc/reader.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bookdata {
 
@@ -19,5 +20,14 @@ enum class ExportFormat { Csv, Html };
 // IoError.
 void ExportSelection(ExportFormat format, const std::string& sourcePath, const std::string& outputPath,
                      std::string_view totalsText, std::string_view dateText, const std::string& scratchPath = {});
+
+// The list of a buying team: `rows` hold each purchase's cells after the
+// running number (book number, title, publisher, unit price, copies,
+// buyer), written as ExportSelection writes the store's records, with the
+// heading "采购人" last. The output is checked against `guarded` as
+// ExportSelection checks it. Raises IoError.
+void ExportTeamSelection(ExportFormat format, const std::vector<std::vector<std::string>>& rows,
+                         const std::string& outputPath, std::string_view totalsText, std::string_view dateText,
+                         const std::vector<std::string>& guarded);
 
 }  // namespace bookdata

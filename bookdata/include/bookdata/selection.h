@@ -44,15 +44,19 @@ std::string PadPrice(std::string_view price);
 // A 2-byte count gets one blank in front, a 1-byte count two.
 std::string PadCount(std::string_view count);
 
+// Whether a purchase with book number `isbn` and `title` passes the
+// filter: by book number the trimmed number must equal `key`; by title `key`
+// must occur in the title (an empty key matches nothing).
+bool SelectionMatches(SelectionFilter filter, std::string_view key, std::string_view isbn, std::string_view title);
+
 // Totals of the store, or nothing when no store existed and one holding the
 // line "1" has just been created. Raises ConvertError at the first line that
 // is not a record of six fields with a numeric price and copies.
 std::optional<SelectionTotals> ComputeTotals(const std::string& path);
 
 // Hands `onRow` the rows of the records that pass the filter, in file order,
-// as they are found; returns how many. By book number the trimmed field 2
-// must equal `key`; by title `key` must occur in field 3 (an empty key
-// matches nothing). Short lines and lines lacking one of the first three
+// as they are found; returns how many (SelectionMatches on fields 2 and 3).
+// Short lines and lines lacking one of the first three
 // separators are skipped; a number text that does not convert raises.
 // `onOpened`, when given, runs once the store is open, before any row.
 std::size_t ListSelection(const std::string& path, SelectionFilter filter, std::string_view key,

@@ -1,8 +1,8 @@
-#include "marc/codepage.h"
+#include "bookdata/utf8.h"
 
 #include "bookdata/codepage936.h"
 
-namespace marc {
+namespace bookdata {
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -99,4 +99,4 @@ std::string GbkToUtf8(std::string_view gbk)
     return out;
 }
 
-}  // namespace marc
+}  // namespace bookdata

@@ -1,0 +1,127 @@
+// Team buying: the team's purchases beside the buyer's own in the totals,
+// the listing and the exported list, and the link's state in the status
+// line. Nothing here runs without team.ini.
+#include <QMetaObject>
+#include <algorithm>
+
+#include "bookdata/appstate.h"
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/export.h"
+#include "bookdata/text.h"
+#include "bookdata/utf8.h"
+#include "frmShelvo.h"
+#include "messages.h"
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
+#include "platform/guard.h"
+
+using bookdata::appState;
+namespace SelectionColumn = bookdata::SelectionColumn;
+
+void TShelvoMain::StartTeam()
+{
+    std::optional<team::Config> config;
+    std::string store;
+    try {
+        config = team::ReadConfig(storeFolder_ + "team.ini");
+        if (!config) return;
+        store = team::StoreId(appState.SelBookFile);
+    } catch (const team::ConfigError& e) {
+        platform::Dialogs().ErrorBox(messages::TeamNotStarted(QString::fromUtf8(e.what())),
+                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        return;
+    } catch (const bookdata::Error& e) {
+        platform::Dialogs().ErrorBox(messages::TeamNotStarted(platform::FromGbk(bookdata::ErrorBoxText(e.what()))),
+                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        return;
+    }
+    lstOk->SetColCount(SelectionColumn::Count + 1);
+    RefreshSize();
+    team_ = std::make_unique<team::Client>(*config, appState.SelBookFile, store, [this] {
+        // Called on the link's own thread: one call at a time goes over.
+        if (teamNews_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this, [this] { platform::Guarded([this] { TeamChanged(); }); }, Qt::QueuedConnection);
+    });
+    GetSum();
+    ShowFilesInStatusLine();
+}
+
+void TShelvoMain::TeamChanged()
+{
+    teamNews_ = false;
+    ShowFilesInStatusLine();
+    GetSum();
+    listingBehind_ = true;
+    ListAgainWhenFree();
+}
+
+void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,
+                              std::vector<std::string>& stores) const
+{
+    const auto others = team_->Others();
+    std::vector<const team::Purchase*> listed;
+    for (const team::Purchase& p : *others)
+        if (bookdata::SelectionMatches(filter, key, p.isbn, p.title)) listed.push_back(&p);
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const team::Purchase* a, const team::Purchase* b) { return a->buyer < b->buyer; });
+    for (const team::Purchase* p : listed) {
+        rows.push_back({bookdata::IntToStr(p->number), p->isbn, p->title, p->publisher, bookdata::PadPrice(p->price),
+                        bookdata::PadCount(bookdata::IntToStr(p->copies)), p->buyer});
+        stores.push_back(p->store);
+    }
+}
+
+std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) const
+{
+    bookdata::SelectionTotals all = own;
+    for (const team::Purchase& p : *team_->Others()) {
+        all.Kinds += 1;
+        all.Copies += p.copies;
+        try {
+            all.Amount += static_cast<double>(bookdata::StrToFloat(p.price)) * p.copies;
+        } catch (const bookdata::ConvertError&) {
+        }
+    }
+    // "总共…" and, in brackets, the buyer's own without "总共".
+    const std::string mine = bookdata::TotalsText(own);
+    return bookdata::TotalsText(all) + "\xa3\xa8\xb1\xbe\xc8\xcb" + mine.substr(4) + "\xa3\xa9";  // （本人…）
+}
+
+bool TShelvoMain::CurrentPurchaseIsOwn()
+{
+    if (!team_) return true;
+    const int row = lstOk->Row();
+    if (static_cast<std::size_t>(row) > listedStores_.size() || listedStores_[row - 1] == team_->StoreId())
+        return true;
+    platform::Dialogs().Notice(
+        messages::ColleaguesPurchase(platform::FromGbk(lstOk->Cells(SelectionColumn::Count, row))));
+    return false;
+}
+
+void TShelvoMain::ExportTeamSelection(bool csv)
+{
+    GridRows rows;
+    std::vector<std::string> stores;
+    const std::string buyer = bookdata::Utf8ToGbk(team_->Settings().buyer);
+    bookdata::ListSelection(appState.SelBookFile, bookdata::SelectionFilter::All, "",
+                            [&](const bookdata::SelectionRow& row) {
+                                rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title],
+                                                row[SelectionColumn::Publisher],
+                                                bookdata::Trim(row[SelectionColumn::UnitPrice]),
+                                                bookdata::Trim(row[SelectionColumn::Copies]), buyer});
+                            });
+    GridRows others;
+    AddTeamRows(bookdata::SelectionFilter::All, "", others, stores);
+    for (auto& row : others)
+        rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title], row[SelectionColumn::Publisher],
+                        bookdata::Trim(row[SelectionColumn::UnitPrice]), bookdata::Trim(row[SelectionColumn::Copies]),
+                        row[SelectionColumn::Count]});
+    // The totals without the buyer's own share: the list is the team's.
+    std::string totals = lbSum->Caption();
+    totals = totals.substr(0, totals.find("\xa3\xa8\xb1\xbe\xc8\xcb"));
+    bookdata::ExportTeamSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, rows,
+                                  dlgSave.Utf8FileName(), totals, bookdata::TodayText(),
+                                  {appState.SelBookFile, appState.SelBookTmpFile});
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds libpq, the PostgreSQL client library, for 64-bit Windows as one
+# static library with OpenSSL (for TLS), both from Debian's own source
+# packages, into a cache folder outside the checkout; reused when it is
+# already there. Prints the folder they are installed in as its last line.
+# A program links, in this order:
+#   libpq.a libssl.a libcrypto.a -lsecur32 -lws2_32 -lshell32 -ladvapi32 -lcrypt32 -luser32
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+PG_VERSION="$(dpkg-query -W -f='${Version}' libpq-dev 2>/dev/null || true)"
+SSL_VERSION="$(dpkg-query -W -f='${Version}' libssl-dev 2>/dev/null || true)"
+if [ -z "$PG_VERSION" ] || [ -z "$SSL_VERSION" ]; then
+    echo "libpq-dev and libssl-dev must be installed: their versions decide what is built for Windows" >&2
+    exit 1
+fi
+ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix make perl bison flex >&2
+
+HOST=x86_64-w64-mingw32
+export CC=$HOST-gcc-posix AR=$HOST-ar
+SSL_OPTIONS=(mingw64 no-shared no-tests no-dso no-engine no-legacy
+             --cross-compile-prefix=$HOST- -O2 -g0)
+PG_OPTIONS=(--host=$HOST --without-readline --without-icu --with-ssl=openssl --without-gssapi --without-ldap
+            --without-zlib)
+# libpq's own pthread_mutex_* stand-ins clash with mingw's winpthreads in one
+# static program: they are renamed inside libpq.
+MUTEX_RENAMES="pthread_mutex_init pq_pthread_mutex_init
+pthread_mutex_lock pq_pthread_mutex_lock
+pthread_mutex_unlock pq_pthread_mutex_unlock"
+KEY="$(printf '%s\n' "$PG_VERSION" "$SSL_VERSION" "${SSL_OPTIONS[@]}" "${PG_OPTIONS[@]}" "$MUTEX_RENAMES" \
+    "$($CC --version)" "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)" \
+    | sha256sum | cut -c1-12)"
+PREFIX="$CACHE_DIR/libpq-${PG_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
+
+if [ -f "$PREFIX/.complete" ]; then
+    echo "$PREFIX"
+    exit 0
+fi
+
+WORK="$CACHE_DIR/libpq-build-$KEY"
+rm -rf "$WORK" "$PREFIX"
+mkdir -p "$PREFIX/include" "$PREFIX/lib" "$PREFIX/share/licences"
+
+PG_SOURCE="postgresql-${PG_VERSION%%.*}"
+echo "== Fetching the sources of $PG_SOURCE $PG_VERSION and OpenSSL $SSL_VERSION" >&2
+private_apt_sources "$WORK"
+cd "$WORK"
+# A security update's source can be gone from the archive while its
+# binaries are installed: then the newest source of the same package that
+# the archive still serves is taken.
+fetch_source() {  # fetch_source PACKAGE VERSION
+    local v
+    apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$2" >&2 2>/dev/null && return 0
+    for v in $(apt-cache "${APT_OPTS[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -rV); do
+        rm -f "$1"_*
+        apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$v" >&2 2>/dev/null && return 0
+    done
+    echo "No source of $1 could be fetched" >&2
+    return 1
+}
+fetch_source "$PG_SOURCE" "$PG_VERSION"
+fetch_source openssl "$SSL_VERSION"
+run unpack-postgresql dpkg-source -x "$PG_SOURCE"_*.dsc postgresql
+run unpack-openssl dpkg-source -x openssl_*.dsc openssl
+
+echo "== Building OpenSSL for Windows" >&2
+cd "$WORK/openssl"
+run openssl-configure env CC=gcc-posix AR=ar RANLIB=ranlib ./Configure "${SSL_OPTIONS[@]}" --prefix="$PREFIX" --libdir=lib
+run openssl-build make -j "$JOBS" build_libs
+run openssl-install make install_dev
+cp debian/copyright "$PREFIX/share/licences/OpenSSL.txt"
+
+echo "== Building libpq for Windows" >&2
+cd "$WORK/postgresql"
+run libpq-configure ./configure "${PG_OPTIONS[@]}" CFLAGS="-O2 -g0" CPPFLAGS="-I$PREFIX/include" \
+    LDFLAGS="-L$PREFIX/lib" LIBS="-lws2_32 -lcrypt32 -luser32 -ladvapi32"
+run libpq-build make -j "$JOBS" -C src/interfaces/libpq
+# Upstream makes only the DLL: libpq's objects and the port and common
+# libraries it needs, in one static library.
+{
+    echo "CREATE $WORK/libpq-static.a"
+    for o in src/interfaces/libpq/*.o; do echo "ADDMOD $o"; done
+    echo "ADDLIB src/common/libpgcommon_shlib.a"
+    echo "ADDLIB src/port/libpgport_shlib.a"
+    echo "SAVE"
+    echo "END"
+} > "$WORK/libpq.mri"
+run libpq-archive $AR -M < "$WORK/libpq.mri"
+printf '%s\n' "$MUTEX_RENAMES" > "$WORK/renames.txt"
+run libpq-renames $HOST-objcopy --redefine-syms="$WORK/renames.txt" "$WORK/libpq-static.a" "$PREFIX/lib/libpq.a"
+install -m 644 src/interfaces/libpq/libpq-fe.h src/include/postgres_ext.h src/include/pg_config_ext.h \
+    "$PREFIX/include/"
+cp debian/copyright "$PREFIX/share/licences/PostgreSQL.txt"
+
+cd /
+touch "$PREFIX/.complete"
+rm -rf "$WORK"
+echo "$PREFIX"

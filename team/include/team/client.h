@@ -1,0 +1,82 @@
+// The link between one store and the team's selection on the server. It
+// runs on a thread of its own, so that the window never waits for the
+// network: it connects (again and again while the server cannot be
+// reached), makes this store's purchases on the server equal to the store
+// on disk whenever either changes, and keeps a copy of every other store's
+// purchases, told of their changes by the server at once.
+//
+// The store on disk is the journal: what was chosen while the server could
+// not be reached is sent once it can, also after the program was closed and
+// started again, and sending the same state twice changes nothing.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "team/config.h"
+#include "team/purchase.h"
+
+namespace team {
+
+enum class LinkState {
+    Connecting,  // not yet tried, or trying for the first time
+    Connected,   // all of this store's purchases are on the server, or on their way
+    Offline,     // the server cannot be reached; tried again every few seconds
+    Refused,     // the server answered but will not serve this program (its tables are newer)
+};
+
+struct Status {
+    LinkState state = LinkState::Connecting;
+    std::string why;  // for Offline and Refused: what went wrong, UTF-8
+};
+
+class Client {
+public:
+    // `storePath` is the store (sel_book.dat); `storeId` the id of this
+    // store among the team's (StoreId). `changed` is called on the client's
+    // own thread whenever Current() or Others() may have changed.
+    Client(Config config, std::string storePath, std::string storeId, std::function<void()> changed);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // The store on disk has changed: send what changed now.
+    void StoreChanged();
+
+    Status Current() const;
+    // True once the server holds the store as it is on disk now.
+    bool Sent() const;
+    // The purchases of the team's other stores, as last heard.
+    std::shared_ptr<const std::vector<Purchase>> Others() const;
+    const Config& Settings() const { return config_; }
+    const std::string& StoreId() const { return storeId_; }
+
+private:
+    void Run();
+    void Publish(Status status);
+
+    const Config config_;
+    const std::string storePath_, storeId_;
+    const std::function<void()> changed_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool storeChanged_ = true;
+    bool sent_ = false;
+    Status status_;
+    std::shared_ptr<const std::vector<Purchase>> others_;
+    std::thread thread_;
+};
+
+// The id of the store at `storePath` among the team's: kept in team.id
+// beside it, made on first use. Raises bookdata::IoError when it can be
+// neither read nor made.
+std::string StoreId(const std::string& storePath);
+
+}  // namespace team

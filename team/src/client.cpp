@@ -1,0 +1,279 @@
+#include "team/client.h"
+
+#include <chrono>
+#include <map>
+#include <random>
+
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/selection.h"
+#include "bookdata/text.h"
+#include "bookdata/textfile.h"
+#include "bookdata/utf8.h"
+#include "server.h"
+
+namespace team {
+
+namespace {
+
+using Key = std::pair<std::string, std::int32_t>;  // store, number
+
+// A text of the store as the server keeps it: UTF-8, and no NUL, which a
+// parameter cannot carry.
+std::string ServerText(std::string_view gbk)
+{
+    std::string text = bookdata::GbkToUtf8(gbk);
+    for (char& c : text)
+        if (c == '\0') c = '?';
+    return text;
+}
+
+// This store's purchases as the server should have them; nothing when the
+// store cannot be read now (it is then left as the server has it).
+std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& path, const std::string& store,
+                                                           const std::string& buyer)
+{
+    std::map<std::int32_t, ServerRow> rows;
+    try {
+        if (!bookdata::FileExists(path)) return std::nullopt;
+        bookdata::ListSelection(path, bookdata::SelectionFilter::All, "", [&](const bookdata::SelectionRow& r) {
+            namespace Column = bookdata::SelectionColumn;
+            ServerRow row;
+            row.store = store;
+            row.number = bookdata::StrToInt(r[Column::Number]);
+            row.buyer = buyer;
+            row.isbn = ServerText(bookdata::Trim(r[Column::BookNumber]));
+            row.title = ServerText(r[Column::Title]);
+            row.publisher = ServerText(r[Column::Publisher]);
+            row.price = ServerText(bookdata::Trim(r[Column::UnitPrice]));
+            try {
+                row.copies = bookdata::StrToInt(bookdata::Trim(r[Column::Copies]));
+            } catch (const bookdata::ConvertError&) {
+                row.copies = 0;
+            }
+            rows[row.number] = std::move(row);
+        });
+    } catch (const bookdata::Error&) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+// The team's selection as last read from the server.
+class Mirror {
+public:
+    std::int64_t seen = 0;
+
+    void Take(std::vector<ServerRow> rows)
+    {
+        for (ServerRow& row : rows) {
+            seen = std::max(seen, row.revision);
+            const Key key{row.store, row.number};
+            if (row.deleted) rows_.erase(key);
+            else rows_[key] = std::move(row);
+        }
+    }
+
+    // What must be written for the server to hold `store`'s rows as `local`.
+    std::vector<ServerRow> Differences(const std::string& store, const std::map<std::int32_t, ServerRow>& local) const
+    {
+        std::vector<ServerRow> writes;
+        for (const auto& [number, row] : local) {
+            const auto it = rows_.find({store, number});
+            if (it == rows_.end() || !it->second.SameContent(row)) writes.push_back(row);
+        }
+        for (auto it = rows_.lower_bound({store, INT32_MIN}); it != rows_.end() && it->first.first == store; ++it) {
+            if (local.count(it->first.second)) continue;
+            ServerRow gone = it->second;
+            gone.deleted = true;
+            writes.push_back(std::move(gone));
+        }
+        return writes;
+    }
+
+    std::shared_ptr<const std::vector<Purchase>> Others(const std::string& store) const
+    {
+        auto others = std::make_shared<std::vector<Purchase>>();
+        for (const auto& [key, row] : rows_) {
+            if (key.first == store) continue;
+            others->push_back(Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer),
+                                       bookdata::Utf8ToGbk(row.isbn), bookdata::Utf8ToGbk(row.title),
+                                       bookdata::Utf8ToGbk(row.publisher), bookdata::Utf8ToGbk(row.price), row.copies});
+        }
+        return others;
+    }
+
+private:
+    std::map<Key, ServerRow> rows_;
+};
+
+constexpr int kNewsWaitMs = 50;
+constexpr auto kRetryOffline = std::chrono::seconds(3);
+constexpr auto kRetryRefused = std::chrono::seconds(30);
+
+}  // namespace
+
+Client::Client(Config config, std::string storePath, std::string storeId, std::function<void()> changed)
+    : config_(std::move(config)),
+      storePath_(std::move(storePath)),
+      storeId_(std::move(storeId)),
+      changed_(std::move(changed)),
+      others_(std::make_shared<const std::vector<Purchase>>())
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+Client::~Client()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void Client::StoreChanged()
+{
+    {
+        std::lock_guard lock(mutex_);
+        storeChanged_ = true;
+        sent_ = false;
+    }
+    wake_.notify_all();
+}
+
+bool Client::Sent() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+Status Client::Current() const
+{
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+std::shared_ptr<const std::vector<Purchase>> Client::Others() const
+{
+    std::lock_guard lock(mutex_);
+    return others_;
+}
+
+void Client::Publish(Status status)
+{
+    {
+        std::lock_guard lock(mutex_);
+        status_ = std::move(status);
+    }
+    if (changed_) changed_();
+}
+
+void Client::Run()
+{
+    std::unique_ptr<Server> server;
+    Mirror mirror;
+    std::optional<bookdata::FileStamp> sentStamp;
+    const std::string buyer = config_.buyer;
+    const auto publishOthers = [&] {
+        auto others = mirror.Others(storeId_);
+        {
+            std::lock_guard lock(mutex_);
+            others_ = std::move(others);
+        }
+        if (changed_) changed_();
+    };
+    // Sends the store when it changed (or was never sent on this connection).
+    const auto send = [&] {
+        bool asked;
+        {
+            std::lock_guard lock(mutex_);
+            asked = storeChanged_;
+            storeChanged_ = false;
+        }
+        std::optional<bookdata::FileStamp> stamp;
+        try {
+            stamp = bookdata::StampOf(storePath_);
+        } catch (const bookdata::Error&) {
+        }
+        if (!asked && stamp == sentStamp) return;
+        const auto local = StoreRows(storePath_, storeId_, buyer);
+        if (!local) return;
+        server->Write(mirror.Differences(storeId_, *local));
+        sentStamp = stamp;
+        mirror.Take(server->ChangedSince(mirror.seen));
+        {
+            std::lock_guard lock(mutex_);
+            sent_ = !storeChanged_;
+        }
+        publishOthers();
+    };
+
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        if (!server) {
+            try {
+                server = std::make_unique<Server>(config_);
+                mirror = Mirror{};
+                mirror.Take(server->ChangedSince(0));
+                sentStamp.reset();
+                {
+                    std::lock_guard lock(mutex_);
+                    storeChanged_ = true;
+                }
+                send();
+                publishOthers();
+                Publish({LinkState::Connected, {}});
+            } catch (const ServerError& e) {
+                server.reset();
+                Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
+                std::unique_lock lock(mutex_);
+                sent_ = false;
+                wake_.wait_for(lock, e.refused() ? kRetryRefused : kRetryOffline, [this] { return stopping_; });
+            }
+            continue;
+        }
+        try {
+            send();
+            if (server->WaitForNews(kNewsWaitMs)) {
+                mirror.Take(server->ChangedSince(mirror.seen));
+                publishOthers();
+            }
+        } catch (const ServerError& e) {
+            server.reset();
+            {
+                std::lock_guard lock(mutex_);
+                sent_ = false;
+            }
+            Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
+        }
+    }
+}
+
+std::string StoreId(const std::string& storePath)
+{
+    const std::string folder = storePath.substr(0, storePath.find_last_of("/\\") + 1);
+    const std::string path = folder + "team.id";
+    const auto read = [&]() -> std::string {
+        if (!bookdata::FileExists(path)) return {};
+        bookdata::TextReader file(path);
+        std::string id = bookdata::Trim(file.ReadLine());
+        return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos ? id : std::string();
+    };
+    std::string id = read();
+    if (!id.empty()) return id;
+    std::random_device random;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) id += kHex[random() & 15];
+    bookdata::WriteFileAtomically(path, id + "\r\n");
+    // Two programs starting at once on one store both keep the id written last.
+    const std::string kept = read();
+    return kept.empty() ? id : kept;
+}
+
+}  // namespace team

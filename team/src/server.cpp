@@ -1,0 +1,263 @@
+#include "server.h"
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <random>
+
+namespace team {
+
+const char* const kConnectionDefaults[][2] = {
+    {"application_name", "Shelvo"},
+    {"connect_timeout", "5"},
+    {"sslmode", "prefer"},
+    {"keepalives_idle", "10"},
+    {"keepalives_interval", "3"},
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "10000"},
+};
+
+namespace {
+
+constexpr const char* kChannel = "shelvo_purchases";
+
+// Version 1 of the team's tables. Every write takes the next revision under
+// one lock held to its commit, so that revisions become visible in order and
+// "everything above the last revision seen" misses nothing.
+constexpr const char* kMakeTables = R"sql(
+CREATE SCHEMA shelvo;
+CREATE TABLE shelvo.schema_version (version integer NOT NULL);
+INSERT INTO shelvo.schema_version VALUES (1);
+CREATE SEQUENCE shelvo.revision;
+CREATE TABLE shelvo.purchases (
+    store text NOT NULL,
+    number integer NOT NULL,
+    buyer text NOT NULL,
+    isbn text NOT NULL,
+    title text NOT NULL,
+    publisher text NOT NULL,
+    price text NOT NULL,
+    copies integer NOT NULL,
+    deleted boolean NOT NULL DEFAULT false,
+    changed_at timestamptz NOT NULL DEFAULT now(),
+    change_id text NOT NULL,
+    revision bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (store, number)
+);
+CREATE INDEX purchases_revision ON shelvo.purchases (revision);
+CREATE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('shelvo.revision'));
+    NEW.revision := nextval('shelvo.revision');
+    NEW.changed_at := now();
+    RETURN NEW;
+END $$;
+CREATE FUNCTION shelvo.announce() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify('shelvo_purchases', NEW.store);
+    RETURN NULL;
+END $$;
+CREATE TRIGGER stamp BEFORE INSERT OR UPDATE ON shelvo.purchases
+    FOR EACH ROW EXECUTE FUNCTION shelvo.stamp();
+CREATE TRIGGER announce AFTER INSERT OR UPDATE ON shelvo.purchases
+    FOR EACH ROW EXECUTE FUNCTION shelvo.announce();
+REVOKE ALL ON SCHEMA shelvo FROM PUBLIC;
+DO $$ BEGIN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
+        GRANT USAGE ON SCHEMA shelvo TO shelvo_buyers;
+        GRANT SELECT ON shelvo.schema_version TO shelvo_buyers;
+        GRANT SELECT, INSERT, UPDATE ON shelvo.purchases TO shelvo_buyers;
+        GRANT USAGE ON SEQUENCE shelvo.revision TO shelvo_buyers;
+    END IF;
+END $$;
+)sql";
+
+constexpr const char* kPut = R"sql(
+INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id)
+VALUES ($1, $2::integer, $3, $4, $5, $6, $7, $8::integer, $9)
+ON CONFLICT (store, number) DO UPDATE SET
+    buyer = EXCLUDED.buyer, isbn = EXCLUDED.isbn, title = EXCLUDED.title, publisher = EXCLUDED.publisher,
+    price = EXCLUDED.price, copies = EXCLUDED.copies, deleted = false, change_id = EXCLUDED.change_id
+WHERE shelvo.purchases.change_id <> EXCLUDED.change_id
+  AND (shelvo.purchases.buyer, shelvo.purchases.isbn, shelvo.purchases.title, shelvo.purchases.publisher,
+       shelvo.purchases.price, shelvo.purchases.copies, shelvo.purchases.deleted)
+      IS DISTINCT FROM (EXCLUDED.buyer, EXCLUDED.isbn, EXCLUDED.title, EXCLUDED.publisher, EXCLUDED.price,
+                        EXCLUDED.copies, false)
+)sql";
+
+constexpr const char* kDelete = R"sql(
+UPDATE shelvo.purchases SET deleted = true, change_id = $3
+WHERE store = $1 AND number = $2::integer AND NOT deleted AND change_id <> $3
+)sql";
+
+constexpr const char* kChanged = R"sql(
+SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision
+FROM shelvo.purchases WHERE revision > $1::bigint ORDER BY revision
+)sql";
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string ErrorText(const PGconn* conn)
+{
+    std::string text = PQerrorMessage(conn);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// A failed query: the connection lost is Offline, anything else Refused.
+[[noreturn]] void Fail(const PGconn* conn, const char* doing)
+{
+    const bool lost = PQstatus(conn) != CONNECTION_OK;
+    throw ServerError(!lost, std::string(lost ? "与团队服务器的连接中断" : doing) + "：" + ErrorText(conn));
+}
+
+Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params, const char* doing)
+{
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    Result r(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(conn, doing);
+    return r;
+}
+
+std::string ChangeId()
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t bits = random();
+        for (int j = 0; j < 16; ++j, bits >>= 4) id += kHex[bits & 15];
+    }
+    return id;
+}
+
+}  // namespace
+
+void Server::ConnectionDeleter::operator()(pg_conn* c) const { PQfinish(c); }
+
+Server::Server(const Config& config)
+{
+    std::vector<const char*> keys, values;
+    for (const auto& d : kConnectionDefaults) {
+        keys.push_back(d[0]);
+        values.push_back(d[1]);
+    }
+    // The string's own settings override the defaults above; the encoding
+    // is the program's.
+    keys.push_back("dbname");
+    values.push_back(config.server.c_str());
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    if (!conn_) throw ServerError(false, "连不上团队服务器：内存不足");
+    if (PQstatus(conn_.get()) != CONNECTION_OK)
+        throw ServerError(false, "连不上团队服务器：" + ErrorText(conn_.get()));
+    if (PQserverVersion(conn_.get()) < 120000)
+        throw ServerError(true, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
+    MakeTables();
+    Run(conn_.get(), "LISTEN shelvo_purchases", {}, "无法收听团队的变化");
+}
+
+Server::~Server() = default;
+
+void Server::MakeTables()
+{
+    PGconn* c = conn_.get();
+    const auto exists = [c] {
+        Result r = Run(c, "SELECT to_regclass('shelvo.schema_version') IS NOT NULL", {}, "无法读取团队的采购表");
+        return std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+    };
+    if (!exists()) {
+        Run(c, "BEGIN", {}, "无法建立团队的采购表");
+        try {
+            Run(c, "SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", {}, "无法建立团队的采购表");
+            if (!exists()) {
+                Result r(PQexec(c, kMakeTables));
+                if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+                    Fail(c, "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）");
+            }
+            Run(c, "COMMIT", {}, "无法建立团队的采购表");
+        } catch (...) {
+            PQclear(PQexec(c, "ROLLBACK"));
+            throw;
+        }
+    }
+    Result r = Run(c, "SELECT max(version) FROM shelvo.schema_version", {}, "无法读取团队采购表的版本");
+    const int version = std::atoi(PQgetvalue(r.get(), 0, 0));
+    if (version > kSchemaVersion)
+        throw ServerError(true, "团队服务器上的采购表是第" + std::to_string(version) + "版，本程序只认识第" +
+                                    std::to_string(kSchemaVersion) + "版：请换用新版 Shelvo。未写入任何内容");
+}
+
+std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
+{
+    Result r = Run(conn_.get(), kChanged, {std::to_string(after)}, "无法读取团队的采购");
+    std::vector<ServerRow> rows(static_cast<std::size_t>(PQntuples(r.get())));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        ServerRow& row = rows[static_cast<std::size_t>(i)];
+        const auto text = [&](int column) { return std::string(PQgetvalue(r.get(), i, column)); };
+        row.store = text(0);
+        row.number = std::atoi(PQgetvalue(r.get(), i, 1));
+        row.buyer = text(2);
+        row.isbn = text(3);
+        row.title = text(4);
+        row.publisher = text(5);
+        row.price = text(6);
+        row.copies = std::atoi(PQgetvalue(r.get(), i, 7));
+        row.deleted = text(8) == "t";
+        row.revision = std::strtoll(PQgetvalue(r.get(), i, 9), nullptr, 10);
+    }
+    return rows;
+}
+
+void Server::Write(const std::vector<ServerRow>& rows)
+{
+    if (rows.empty()) return;
+    PGconn* c = conn_.get();
+    Run(c, "BEGIN", {}, "无法写入团队的采购");
+    try {
+        for (const ServerRow& row : rows) {
+            const std::string id = ChangeId();
+            if (row.deleted)
+                Run(c, kDelete, {row.store, std::to_string(row.number), id}, "无法写入团队的采购");
+            else
+                Run(c, kPut,
+                    {row.store, std::to_string(row.number), row.buyer, row.isbn, row.title, row.publisher, row.price,
+                     std::to_string(row.copies), id},
+                    "无法写入团队的采购");
+        }
+        Run(c, "COMMIT", {}, "无法写入团队的采购");
+    } catch (...) {
+        if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "ROLLBACK"));
+        throw;
+    }
+}
+
+bool Server::WaitForNews(int milliseconds)
+{
+    PGconn* c = conn_.get();
+    bool news = false;
+    const auto take = [&] {
+        while (PGnotify* n = PQnotifies(c)) {
+            news = true;
+            PQfreemem(n);
+        }
+    };
+    take();
+    if (news) return true;
+    if (PQstatus(c) != CONNECTION_OK) throw ServerError(false, "与团队服务器的连接中断：" + ErrorText(c));
+    if (!WaitReadable(PQsocket(c), milliseconds)) return false;
+    if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
+        throw ServerError(false, "与团队服务器的连接中断：" + ErrorText(c));
+    take();
+    return news;
+}
+
+}  // namespace team

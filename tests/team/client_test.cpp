@@ -1,0 +1,189 @@
+// Stores linked to one team: what one buys, changes and deletes reaches the
+// others with its buyer's name, and what was done while the server could
+// not be reached is on it once it can, exactly once.
+#include "team/client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "bookdata/selection_update.h"
+#include "bookdata/utf8.h"
+#include "server.h"
+#include "team_server.h"
+#include "test_support.h"
+
+namespace {
+
+using team_testing::Query;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Waits up to 20 seconds for `done`.
+bool Eventually(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A buyer's own folder with its store, linked to the team.
+class Buyer {
+public:
+    explicit Buyer(const team::Config& config) : config_(config)
+    {
+        bookdata::CreateSelectionStore(Store());
+        Connect(config_);
+    }
+
+    void Connect(const team::Config& config)
+    {
+        client_.reset();
+        client_ = std::make_unique<team::Client>(config, Store(), team::StoreId(Store()), nullptr);
+    }
+    void Close() { client_.reset(); }
+
+    std::int32_t Buy(const std::string& isbn, const std::string& title, double price, std::int32_t copies,
+                     std::optional<std::int32_t> replace = bookdata::kNewEntry)
+    {
+        const std::int32_t n = bookdata::SaveSelectionEntry(Store(), dir_.File("sel_book.tmp"), isbn,
+                                                            bookdata::Utf8ToGbk(title), "P", price, copies, replace);
+        if (client_) client_->StoreChanged();
+        return n;
+    }
+    void Delete(std::int32_t number)
+    {
+        bookdata::DeleteSelectionEntry(Store(), dir_.File("sel_book.tmp"), number);
+        if (client_) client_->StoreChanged();
+    }
+
+    team::Client& Link() { return *client_; }
+    std::string Store() const { return dir_.File("sel_book.dat"); }
+    std::string Id() const { return team::StoreId(Store()); }
+
+    // "buyer isbn title copies" of the others' purchases, sorted.
+    std::vector<std::string> Others() const
+    {
+        std::vector<std::string> all;
+        for (const team::Purchase& p : *client_->Others())
+            all.push_back(bookdata::GbkToUtf8(p.buyer) + " " + p.isbn + " " + bookdata::GbkToUtf8(p.title) + " " +
+                          std::to_string(p.copies));
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+private:
+    testing_support::TempDir dir_;
+    team::Config config_;
+    std::unique_ptr<team::Client> client_;
+};
+
+// "number isbn title copies" of the live rows of `store` on the server.
+Rows OnServer(const std::string& db, const std::string& store)
+{
+    return Query("shelvo_admin", db,
+                 "SELECT number::text, isbn, title, copies::text, buyer FROM shelvo.purchases "
+                 "WHERE NOT deleted AND store = '" + store + "' ORDER BY number");
+}
+
+void MakeTables(const std::string& db) { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+
+TEST(TeamClient, EveryChangeReachesTheOtherStoresWithItsBuyer)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三")), li(team_testing::TeamConfig("buyer2", db, "李四"));
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Connected; }));
+    ASSERT_TRUE(Eventually([&] { return li.Link().Current().state == team::LinkState::Connected; }));
+
+    const std::int32_t first = zhang.Buy("9787111075851", "数据结构", 22, 2);
+    const std::string quoted = "O'Reilly \"引号\" \\反斜杠\\ ^ %_";
+    zhang.Buy("9787000010000", quoted, 35, 1);
+    li.Buy("9787111075851", "数据结构", 22, 1);  // the same book at once
+    const std::vector<std::string> bothOfZhang = {"张三 9787000010000 " + quoted + " 1",
+                                                  "张三 9787111075851 数据结构 2"};
+    EXPECT_TRUE(Eventually([&] { return li.Others() == bothOfZhang; })) << testing::PrintToString(li.Others());
+    EXPECT_TRUE(Eventually([&] { return zhang.Others() == std::vector<std::string>{"李四 9787111075851 数据结构 1"}; }));
+
+    // A change is stored under a new number.
+    const std::int32_t changed = zhang.Buy("9787111075851", "数据结构", 22, 5, first);
+    EXPECT_TRUE(Eventually([&] { return li.Others().back() == "张三 9787111075851 数据结构 5"; }));
+    EXPECT_EQ(li.Others().size(), 2u);
+    zhang.Delete(changed);
+    EXPECT_TRUE(Eventually([&] {
+        return li.Others() == std::vector<std::string>{"张三 9787000010000 " + quoted + " 1"};
+    }));
+    EXPECT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"2", "9787000010000", quoted, "1", "张三"}}));
+}
+
+TEST(TeamClient, ChangesMadeWhileClosedAndOfflineAreSentOnce)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    // Nothing listens on this port.
+    const team::Config nowhere{"host=127.0.0.1 port=1 dbname=" + db + " user=buyer1 connect_timeout=2", "张三"};
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang.Buy("9787111075851", "A", 10, 1);
+    const std::int32_t second = zhang.Buy("9787111075852", "B", 10, 1);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+
+    zhang.Connect(nowhere);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Offline; }));
+    EXPECT_NE(zhang.Link().Current().why.find("连不上团队服务器"), std::string::npos) << zhang.Link().Current().why;
+    zhang.Buy("9787111075853", "C", 10, 3);
+    const std::int32_t changed = zhang.Buy("9787111075852", "B", 10, 4, second);
+    zhang.Close();  // the program closed while offline
+    zhang.Delete(1);
+
+    zhang.Connect(team_testing::TeamConfig("buyer1", db, "张三"));
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"3", "9787111075853", "C", "3", "张三"},
+                                              {std::to_string(changed), "9787111075852", "B", "4", "张三"}}));
+    // Connected again and again: nothing counted twice.
+    zhang.Connect(team_testing::TeamConfig("buyer1", db, "张三"));
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*), count(*) FILTER (WHERE deleted) FROM shelvo.purchases"),
+              (Rows{{"4", "2"}}));
+}
+
+TEST(TeamClient, AServerThatWillNotServeIsSaidWhy)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    struct Case {
+        const char* name;
+        team::Config config;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a wrong password", team_testing::TeamConfig("buyer1", db, "张三"), "password authentication failed"},
+        {"no such database", team_testing::TeamConfig("buyer1", "no_such_db", "张三"), "no_such_db"},
+        {"no such role, so no password", team_testing::TeamConfig("nobody", db, "张三"), "password"},
+    };
+    // The password file of the first case holds another password.
+    testing_support::TempDir dir;
+    const std::string wrong = dir.File("pgpass");
+    testing_support::WriteBytes(wrong, "*:*:*:buyer1:not-the-password\n");
+    std::filesystem::permissions(std::filesystem::u8path(wrong), std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c == &cases[0]) {
+            team_testing::ServerSettings();
+            team_testing::SetEnvironment("PGPASSFILE", wrong);
+        } else {
+            team_testing::ServerSettings();  // the right password file again
+        }
+        testing_support::TempDir store;
+        team::Client client(c.config, store.File("sel_book.dat"), "0123456789abcdef0123456789abcdef", nullptr);
+        ASSERT_TRUE(Eventually([&] { return client.Current().state == team::LinkState::Offline; }));
+        EXPECT_NE(client.Current().why.find(c.why), std::string::npos) << client.Current().why;
+    }
+}
+
+}  // namespace
