@@ -13,6 +13,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev q
 MARC_TEST_PACKAGES=(yaz idzebra-2.0-examples libmarc-perl libmarc-record-perl libmarc-lint-perl libmarc-xml-perl
                     libxml2-utils python3-openpyxl python3-xlwt python3-xlrd python3-olefile)
 
+# The team tests start their own PostgreSQL server (and make its certificate
+# with openssl).
+TEAM_TEST_PACKAGES=(postgresql postgresql-client openssl)
+
 # Installs the packages of the arguments that are not installed yet.
 ensure_packages() {
     local missing=()

@@ -7,7 +7,7 @@
 # failure.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${MARC_TEST_PACKAGES[@]}" locales dpkg-dev file
+ensure_packages "${BUILD_PACKAGES[@]}" "${MARC_TEST_PACKAGES[@]}" "${TEAM_TEST_PACKAGES[@]}" locales dpkg-dev file
 # Prices must read the same under a locale with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows side in one command: installs what is missing (mingw-w64,
-# Wine; Qt, YAZ and libxml2 for Windows when they are not cached),
+# Wine; Qt, YAZ, libxml2, libpq and OpenSSL for Windows when they are not
+# cached),
 # cross-builds Shelvo and shelvo-marc, runs every Windows test under Wine set
 # up as a Chinese Windows and writes the portable zip into build/windows/
 # with cpack.
@@ -35,6 +36,8 @@ QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
 YAZ_PREFIX="$(bash "$ROOT/scripts/windows-yaz.sh" | tail -1)"
 ensure_packages libminizip-dev libfreexl-dev
 CATALOGUE_PREFIX="$(bash "$ROOT/scripts/windows-catalogue-libs.sh" | tail -1)"
+ensure_packages libpq-dev libssl-dev
+LIBPQ_PREFIX="$(bash "$ROOT/scripts/windows-libpq.sh" | tail -1)"
 # Programs run by the build and the tests find Qt, mingw's runtime and the
 # plugins here.
 MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
@@ -44,7 +47,8 @@ export QT_PLUGIN_PATH="$(winepath -w "$QT_PREFIX/plugins")"
 
 # The Linux shelvo-marc and shelvo-lookup, which check the Windows
 # shelvo-marc's holdings files.
-ensure_packages "${MARC_TEST_PACKAGES[@]}" libyaz-dev libminizip-dev libfreexl-dev libbenchmark-dev pkg-config g++
+ensure_packages "${MARC_TEST_PACKAGES[@]}" "${TEAM_TEST_PACKAGES[@]}" libyaz-dev libminizip-dev libfreexl-dev \
+    libbenchmark-dev pkg-config g++
 REFERENCE="$ROOT/build/windows-reference"
 cmake -S "$ROOT" -B "$REFERENCE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHELVO_GUI=OFF >/dev/null
 cmake --build "$REFERENCE" -j "$JOBS" --target shelvo-marc shelvo-lookup
@@ -54,6 +58,7 @@ echo "== Shelvo for Windows, with Qt from $QT_PREFIX, YAZ from $YAZ_PREFIX and t
 build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON \
     -DSHELVO_YAZ_PREFIX="$YAZ_PREFIX" -DSHELVO_CATALOGUE_PREFIX="$CATALOGUE_PREFIX" \
+    -DSHELVO_LIBPQ_PREFIX="$LIBPQ_PREFIX" \
     -DSHELVO_REFERENCE_MARC="$REFERENCE/marc/shelvo-marc" \
     -DSHELVO_REFERENCE_LOOKUP="$REFERENCE/bench/shelvo-lookup"
 

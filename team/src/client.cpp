@@ -92,18 +92,6 @@ public:
         return writes;
     }
 
-    std::shared_ptr<const std::vector<Purchase>> Others(const std::string& store) const
-    {
-        auto others = std::make_shared<std::vector<Purchase>>();
-        for (const auto& [key, row] : rows_) {
-            if (key.first == store) continue;
-            others->push_back(Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer),
-                                       bookdata::Utf8ToGbk(row.isbn), bookdata::Utf8ToGbk(row.title),
-                                       bookdata::Utf8ToGbk(row.publisher), bookdata::Utf8ToGbk(row.price), row.copies});
-        }
-        return others;
-    }
-
 private:
     std::map<Key, ServerRow> rows_;
 };
@@ -118,8 +106,7 @@ Client::Client(Config config, std::string storePath, std::string storeId, std::f
     : config_(std::move(config)),
       storePath_(std::move(storePath)),
       storeId_(std::move(storeId)),
-      changed_(std::move(changed)),
-      others_(std::make_shared<const std::vector<Purchase>>())
+      changed_(std::move(changed))
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -159,7 +146,36 @@ Status Client::Current() const
 std::shared_ptr<const std::vector<Purchase>> Client::Others() const
 {
     std::lock_guard lock(mutex_);
-    return others_;
+    if (!othersListed_) {
+        auto listed = std::make_shared<std::vector<Purchase>>();
+        listed->reserve(others_.size());
+        for (const auto& [key, purchase] : others_) listed->push_back(purchase);
+        othersListed_ = std::move(listed);
+    }
+    return othersListed_;
+}
+
+void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
+{
+    bool changed = all;
+    {
+        std::lock_guard lock(mutex_);
+        if (all) others_.clear();
+        for (const ServerRow& row : rows) {
+            if (row.store == storeId_) continue;
+            changed = true;
+            const Key key{row.store, row.number};
+            if (row.deleted) {
+                others_.erase(key);
+                continue;
+            }
+            others_[key] = Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer), bookdata::Utf8ToGbk(row.isbn),
+                                    bookdata::Utf8ToGbk(row.title), bookdata::Utf8ToGbk(row.publisher),
+                                    bookdata::Utf8ToGbk(row.price), row.copies};
+        }
+        if (changed) othersListed_.reset();
+    }
+    if (changed && changed_) changed_();
 }
 
 void Client::Publish(Status status)
@@ -177,13 +193,12 @@ void Client::Run()
     Mirror mirror;
     std::optional<bookdata::FileStamp> sentStamp;
     const std::string buyer = config_.buyer;
-    const auto publishOthers = [&] {
-        auto others = mirror.Others(storeId_);
-        {
-            std::lock_guard lock(mutex_);
-            others_ = std::move(others);
-        }
-        if (changed_) changed_();
+    // Everything the server changed since last asked, into the mirror and
+    // Others().
+    const auto hear = [&](bool all = false) {
+        std::vector<ServerRow> rows = server->ChangedSince(all ? 0 : mirror.seen);
+        TakeOthers(rows, all);
+        mirror.Take(std::move(rows));
     };
     // Sends the store when it changed (or was never sent on this connection).
     const auto send = [&] {
@@ -203,12 +218,9 @@ void Client::Run()
         if (!local) return;
         server->Write(mirror.Differences(storeId_, *local));
         sentStamp = stamp;
-        mirror.Take(server->ChangedSince(mirror.seen));
-        {
-            std::lock_guard lock(mutex_);
-            sent_ = !storeChanged_;
-        }
-        publishOthers();
+        hear();
+        std::lock_guard lock(mutex_);
+        sent_ = !storeChanged_;
     };
 
     for (;;) {
@@ -219,15 +231,16 @@ void Client::Run()
         if (!server) {
             try {
                 server = std::make_unique<Server>(config_);
+                // Every purchase is heard again: ones deleted meanwhile are
+                // then gone.
                 mirror = Mirror{};
-                mirror.Take(server->ChangedSince(0));
+                hear(true);
                 sentStamp.reset();
                 {
                     std::lock_guard lock(mutex_);
                     storeChanged_ = true;
                 }
                 send();
-                publishOthers();
                 Publish({LinkState::Connected, {}});
             } catch (const ServerError& e) {
                 server.reset();
@@ -240,10 +253,7 @@ void Client::Run()
         }
         try {
             send();
-            if (server->WaitForNews(kNewsWaitMs)) {
-                mirror.Take(server->ChangedSince(mirror.seen));
-                publishOthers();
-            }
+            if (server->WaitForNews(kNewsWaitMs)) hear();
         } catch (const ServerError& e) {
             server.reset();
             {

@@ -17,6 +17,9 @@ PGBIN="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 AS=()
 if [ "$(id -u)" -eq 0 ]; then AS=(runuser -u postgres --); fi
 
+# What went wrong, from the server's own logs.
+trap 'status=$?; [ $status -eq 0 ] || tail -20 "$FOLDER"/*.log "$FOLDER"/data/log/* 2>/dev/null >&2; exit $status' EXIT
+
 pg_ctl_run() { "${AS[@]}" "$PGBIN/pg_ctl" -D "$FOLDER/data" -w -t 60 "$@" >>"$FOLDER/pg_ctl.log" 2>&1; }
 
 case "$ACTION" in

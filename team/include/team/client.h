@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,8 @@
 #include "team/purchase.h"
 
 namespace team {
+
+struct ServerRow;
 
 enum class LinkState {
     Connecting,  // not yet tried, or trying for the first time
@@ -59,6 +62,9 @@ public:
 private:
     void Run();
     void Publish(Status status);
+    // Takes the rows the server changed, other stores' into Others(); with
+    // `all` they are all there are.
+    void TakeOthers(const std::vector<ServerRow>& rows, bool all);
 
     const Config config_;
     const std::string storePath_, storeId_;
@@ -70,7 +76,9 @@ private:
     bool storeChanged_ = true;
     bool sent_ = false;
     Status status_;
-    std::shared_ptr<const std::vector<Purchase>> others_;
+    std::map<std::pair<std::string, std::int32_t>, Purchase> others_;
+    // Made from others_ when asked for, until it changes.
+    mutable std::shared_ptr<const std::vector<Purchase>> othersListed_;
     std::thread thread_;
 };
 

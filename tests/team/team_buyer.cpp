@@ -1,0 +1,103 @@
+// A buyer without a window, for the race test and the team benchmark: in
+// FOLDER (which holds team.ini) it buys COUNT books numbered PREFIX0,
+// PREFIX1, ..., one every PACE milliseconds, through the store and the team
+// link as the window does, and prints "done N" for each purchase stored.
+// Then it waits until the server has them all and exits 0 (1 when it does
+// not within a minute).
+//   team_buyer FOLDER COUNT PREFIX [PACE] [--watch LOG OTHERS] [--leave]
+// With --leave it exits as soon as it has bought, sent or not, as a buyer
+// closes the program.
+// With --watch it also writes, for every other store's purchase it hears of,
+// "STORE NUMBER MICROSECONDS" (steady clock) into LOG, and stays until it has
+// heard of OTHERS of them; its own purchases go to standard output as
+// "done N MICROSECONDS".
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "bookdata/file.h"
+#include "bookdata/selection_update.h"
+#include "team/client.h"
+
+namespace {
+
+long long Now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: team_buyer FOLDER COUNT PREFIX [PACE] [--watch LOG]\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const int count = std::stoi(argv[2]);
+    const std::string prefix = argv[3];
+    const int pace = argc > 4 && argv[4][0] != '-' ? std::stoi(argv[4]) : 0;
+    std::string watchLog;
+    std::size_t others = 0;
+    bool leave = false;
+    for (int i = 4; i < argc; ++i) leave = leave || std::string(argv[i]) == "--leave";
+    for (int i = 4; i + 2 < argc; ++i) {
+        if (std::string(argv[i]) != "--watch") continue;
+        watchLog = argv[i + 1];
+        others = std::stoul(argv[i + 2]);
+    }
+    try {
+        const auto config = team::ReadConfig(folder + "team.ini");
+        if (!config) {
+            std::fprintf(stderr, "no team.ini in %s\n", folder.c_str());
+            return 2;
+        }
+        const std::string store = folder + "sel_book.dat", scratch = folder + "sel_book.tmp";
+        if (!bookdata::FileExists(store)) bookdata::CreateSelectionStore(store);
+
+        std::ofstream watch;
+        std::set<std::pair<std::string, std::int32_t>> heard;
+        std::atomic<team::Client*> link = nullptr;
+        std::atomic<std::size_t> heardCount = 0;
+        std::function<void()> changed;
+        if (!watchLog.empty()) {
+            watch.open(watchLog);
+            changed = [&] {
+                team::Client* client = link;
+                if (!client) return;
+                const long long now = Now();
+                for (const team::Purchase& p : *client->Others())
+                    if (heard.insert({p.store, p.number}).second)
+                        watch << p.store << ' ' << p.number << ' ' << now << '\n';
+                heardCount = heard.size();
+            };
+        }
+        team::Client client(*config, store, team::StoreId(store), changed);
+        link = &client;
+        for (int i = 0; i < count; ++i) {
+            const std::string isbn = prefix + std::to_string(i);
+            const std::int32_t number = bookdata::SaveSelectionEntry(store, scratch, isbn, "T " + isbn, "P", 1.5, 1,
+                                                                     bookdata::kNewEntry);
+            client.StoreChanged();
+            std::printf("done %d %lld\n", number, Now());
+            std::fflush(stdout);
+            if (pace > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!leave && (!client.Sent() || heardCount < others)) {
+            if (std::chrono::steady_clock::now() > end) return 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        link = nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "team_buyer: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
