@@ -16,6 +16,9 @@ if(SHELVO_MARC)
   list(APPEND SHELVO_LICENCES "${SHELVO_YAZ_PREFIX}/share/licences/YAZ.txt=YAZ.txt"
        "${SHELVO_YAZ_PREFIX}/share/licences/libxml2.txt=libxml2.txt")
 endif()
+# libpq and OpenSSL, built into Shelvo.exe for team buying.
+list(APPEND SHELVO_LICENCES "${SHELVO_LIBPQ_PREFIX}/share/licences/PostgreSQL.txt=PostgreSQL.txt"
+     "${SHELVO_LIBPQ_PREFIX}/share/licences/OpenSSL.txt=OpenSSL.txt")
 foreach(entry ${SHELVO_LICENCES})
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 from)

@@ -36,13 +36,12 @@ inline void SetEnvironment(const char* name, const std::string& value)
 #endif
 }
 
-// The settings in SHELVO_TEST_SERVER/server.env; PGPASSFILE is set from them.
+// The settings in the server's folder (the build's SHELVO_TEST_SERVER)
+// server.env; PGPASSFILE is set from them.
 inline std::map<std::string, std::string> ServerSettings()
 {
-    const char* folder = std::getenv("SHELVO_TEST_SERVER");
-    EXPECT_NE(folder, nullptr) << "SHELVO_TEST_SERVER names no server";
+    const char* folder = SHELVO_TEST_SERVER;
     std::map<std::string, std::string> settings;
-    if (!folder) return settings;
     std::ifstream file(HostPath(std::string(folder) + "/server.env"));
     for (std::string line; std::getline(file, line);)
         if (const auto eq = line.find('='); eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);

@@ -1,0 +1,151 @@
+// A buyer's window linked to a team on a real server, driven by keys: a
+// colleague's purchase shows in the totals and the listing without moving
+// the focus or the current purchase; the buyer's own purchase reaches the
+// colleague; a colleague's purchase cannot be changed here; the exported
+// list holds both, each with its buyer.
+#include <QElapsedTimer>
+
+#include "bookdata/selection_update.h"
+#include "bookdata/utf8.h"
+#include "holdings_fixture.h"
+#include "server.h"
+#include "team/client.h"
+#include "team_server.h"
+
+namespace {
+
+class TeamWindowTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        db = team_testing::FreshDatabase();
+        { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+        testing_support::WriteBytes(dir.File("team.ini"),
+                                    "[team]\nserver=" + team_testing::Conninfo("buyer1", db) + "\nbuyer=张三\n");
+        bookdata::CreateSelectionStore(colleagueDir.File("sel_book.dat"));
+        colleague = std::make_unique<team::Client>(team_testing::TeamConfig("buyer2", db, "李四"),
+                                                   colleagueDir.File("sel_book.dat"),
+                                                   team::StoreId(colleagueDir.File("sel_book.dat")), nullptr);
+    }
+    void TearDown() override
+    {
+        colleague.reset();
+        CommandTest::TearDown();
+    }
+
+    // The colleague buys a book.
+    void ColleagueBuys(const std::string& isbn, const char* title, double price, int copies)
+    {
+        bookdata::SaveSelectionEntry(colleagueDir.File("sel_book.dat"), colleagueDir.File("sel_book.tmp"), isbn,
+                                     Gbk(QString::fromUtf8(title)), "P", price, copies, bookdata::kNewEntry);
+        colleague->StoreChanged();
+    }
+
+    // Lets the window run until `done`, at most 10 seconds.
+    bool Until(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000) QTest::qWait(10);
+        return done();
+    }
+
+    QString StatusLine() const { return window->palBottom->Caption(); }
+
+    std::string db;
+    testing_support::TempDir colleagueDir;
+    std::unique_ptr<team::Client> colleague;
+};
+
+TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
+{
+    Open();
+    ChooseHoldings();
+    ASSERT_TRUE(Until([&] { return StatusLine().contains(QString::fromUtf8("已连接")); })) << StatusLine().toStdString();
+    EXPECT_TRUE(StatusLine().contains(QString::fromUtf8("（张三）"))) << StatusLine().toStdString();
+
+    // 张三 searches a book; 李四 buys it meanwhile.
+    Type("9787111075851\r");
+    ASSERT_FALSE(window->palMess2->isHidden()) << "not yet chosen by anyone";
+    ColleagueBuys("9787111075851", "数据结构", 22, 2);
+    ASSERT_TRUE(Until([&] { return window->lstOk->Cells(bookdata::SelectionColumn::Count, 1) == Gbk(QString::fromUtf8("李四")); }));
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，2册，44.00元（本人0种，0册，0.00元）"));
+    EXPECT_EQ(Focused(), window->edBookId);
+
+    // 张三 buys it too, by keys.
+    Key(Qt::Key_F9);
+    Type("21.50\r1\r");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，65.50元（本人1种，1册，21.50元）"));
+    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::Count),
+              (std::vector<std::string>{Gbk(QString::fromUtf8("张三")), Gbk(QString::fromUtf8("李四"))}));
+    ASSERT_TRUE(Until([&] { return colleague->Others()->size() == 1; }));
+    EXPECT_EQ(Ui(colleague->Others()->front().buyer), QString::fromUtf8("张三"));
+    EXPECT_EQ(colleague->Others()->front().price, "21.50");
+
+    // A colleague's purchase shows while the buyer types elsewhere, and the
+    // current purchase, the focus and the half-typed text stay.
+    window->btViewAll->click();
+    window->lstOk->SetRow(2);
+    platform::SetFocus(window->edName);
+    Type("par");
+    ColleagueBuys("9780306406157", "Signals, Noise", 9.5, 1);
+    ASSERT_TRUE(Until([&] { return window->lstOk->RowCount() == 4; }));
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共3种，4册，75.00元（本人1种，1册，21.50元）"));
+    EXPECT_EQ(Ui(window->lstOk->Cells(bookdata::SelectionColumn::Count, window->lstOk->Row())), QString::fromUtf8("李四"));
+    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, window->lstOk->Row()), "9787111075851");
+    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(window->edName->text(), "par");
+
+    // Only its buyer changes a purchase.
+    window->btMod->click();
+    window->btDel->click();
+    EXPECT_EQ(Boxes(), (std::vector{Notice("这是“李四”选购的图书，只能由其本人修改或删除。"),
+                                    Notice("这是“李四”选购的图书，只能由其本人修改或删除。")}));
+    EXPECT_TRUE(window->grpInput->isHidden());
+
+    // The team's list, each purchase with its buyer.
+    const std::string list = dir.File("list.csv");
+    dialogs.ChooseFile(QString::fromStdString(list));
+    window->rbCSV->setChecked(true);
+    window->btFile->click();
+    const QString csv = Ui(testing_support::ReadBytes(list));
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("序号,ISBN,题名,出版社,单价,册数,采购人\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("\r\n1,9787111075851,数据结构,清华大学出版社,21.50,1,张三\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("\r\n3,9780306406157,\"Signals, Noise\",P,9.50,1,李四\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("\r\n2,9787111075851,数据结构,P,22.00,2,李四\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith(QString::fromUtf8("总共3种，4册，75.00元\r\n"))) << csv.toStdString();
+}
+
+TEST_F(TeamWindowTest, WithoutTheServerTheBuyerWorksOnAndIsToldOnce)
+{
+    testing_support::WriteBytes(dir.File("team.ini"),
+                                "[team]\nserver=host=127.0.0.1 port=1 dbname=x user=buyer1\nbuyer=张三\n");
+    Open();
+    ChooseHoldings();
+    ASSERT_TRUE(Until([&] { return StatusLine().contains(QString::fromUtf8("离线")); })) << StatusLine().toStdString();
+    Type("9787111075851\r");
+    Key(Qt::Key_F9);
+    Type("21.50\r1\r");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << "no box about the server";
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，1册，21.50元（本人1种，1册，21.50元）"));
+}
+
+TEST_F(TeamWindowTest, AWrongSettingIsNamedAndTheWindowWorksAlone)
+{
+    testing_support::WriteBytes(dir.File("team.ini"), "[team]\nserver=host=127.0.0.1\n");
+    Open();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Error);
+    EXPECT_TRUE(shown[0].text.contains("team.ini")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("缺少 [team] 的 buyer"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("独自工作"))) << shown[0].text.toStdString();
+    EXPECT_EQ(window->lstOk->ColCount(), bookdata::SelectionColumn::Count);
+    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共0种，0册，0.00元"));
+}
+
+}  // namespace
