@@ -111,13 +111,25 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
     bookdata::RequireRegularOrMissing(bookdata::LinkTarget(outPath));
     if (bookdata::SameFile(storePath, outPath) || bookdata::SameFile(storePath, bookdata::ReplacementPath(outPath)))
         throw bookdata::IoError(bookdata::IoCode::InUse);
+    std::vector<Order> orders;
+    bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
+        orders.push_back({row, "shelvo-" + Value(row[bookdata::SelectionColumn::Number]), {}});
+    });
+    return WriteOrders(orders, outPath, format, options);
+}
+
+std::size_t WriteOrders(const std::vector<Order>& orders, const std::string& outPath, OrderFormat format,
+                        const OrderOptions& options)
+{
+    bookdata::RequireRegularOrMissing(bookdata::LinkTarget(outPath));
     std::size_t written = 0;
     bookdata::WriteByReplacement(outPath, [&](const std::string& replacement) {
         bookdata::OutFile out(replacement, bookdata::NewFile{});
         const auto put = [&out](std::string_view bytes) { out.Write(bytes.data(), bytes.size()); };
         MarcWriter writer(format);
         if (format == OrderFormat::MarcXml) put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-        bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
+        for (const Order& order : orders) {
+            const bookdata::SelectionRow& row = order.row;
             namespace Column = bookdata::SelectionColumn;
             const std::optional<OrderDetails> details =
                 options.details ? options.details(bookdata::Trim(row[Column::BookNumber])) : std::nullopt;
@@ -126,7 +138,7 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
             const std::string classNumber = details ? Value(details->classNumber) : "";
 
             writer.Start();
-            writer.Control("001", "shelvo-" + Value(row[Column::Number]));
+            writer.Control("001", order.id);
             const std::string number = Value(row[Column::BookNumber]);
             if (!number.empty()) {
                 writer.Field("020", "  ");
@@ -161,12 +173,13 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
             writer.Subfield(options.quantityCode, Value(row[Column::Copies]));
             if (!options.fund.empty()) writer.Subfield(options.fundCode, options.fund);
             if (!options.currency.empty()) writer.Subfield(options.currencyCode, options.currency);
+            if (!order.buyer.empty()) writer.Subfield(options.buyerCode, Value(order.buyer));
             const std::string_view record = writer.Finish();
             if (record.empty())
                 throw bookdata::Error("purchase " + bookdata::Trim(row[Column::Number]) + " cannot be written as MARC");
             put(record);
             ++written;
-        });
+        }
         if (format == OrderFormat::MarcXml) {
             // Without a record YAZ writes no collection to close: write an
             // empty one.

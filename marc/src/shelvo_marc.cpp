@@ -2,6 +2,7 @@
 // Shelvo's files.
 //   shelvo-marc holdings [options] IN... -o HOLDINGS.txt
 //   shelvo-marc orders [options] [STORE] -o ORDERS.xml|ORDERS.mrc
+//   shelvo-marc orders [options] --team TEAM.INI -o ORDERS.xml|ORDERS.mrc
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "bookdata/appstate.h"
@@ -18,12 +20,15 @@
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/textfile.h"
+#include "bookdata/convert.h"
 #include "catalogue/catalogue.h"
 #include "console.h"
 #include "marc/holdings.h"
 #include "marc/orders.h"
 #include "marc/reader.h"
 #include "marc/record.h"
+#include "team/client.h"
+#include "team/config.h"
 
 namespace {
 
@@ -32,8 +37,10 @@ constexpr char kUsage[] =
     "                            [--items TAG] IN... -o HOLDINGS.txt\n"
     "       shelvo-marc orders [--tag TAG] [--price CODE] [--quantity CODE] [--fund-code CODE] [--fund FUND]\n"
     "                          [--currency-code CODE] [--currency CURRENCY] [--catalogue FILE]\n"
-    "                          [STORE] -o ORDERS.xml|ORDERS.mrc\n"
-    "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc\n";
+    "                          [STORE | --team TEAM.INI] -o ORDERS.xml|ORDERS.mrc\n"
+    "STORE is the window's sel_book.dat; without it, the one Shelvo uses when installed beside shelvo-marc.\n"
+    "--team writes the buying team's whole selection, read from the server its team.ini names, each order\n"
+    "with its buyer in subfield $b of the order field.\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -218,6 +225,45 @@ int Holdings(const Arguments& args)
     return 0;
 }
 
+// The team's selection as orders, each with its buyer; a buyer's purchases
+// together, in the order they were made.
+int TeamOrders(const std::string& teamFile, const std::string& output, const std::string& extension,
+               const marc::OrderOptions& options)
+{
+    std::optional<team::Config> config;
+    try {
+        config = team::ReadConfig(teamFile);
+    } catch (const team::ConfigError& e) {
+        throw std::runtime_error(e.what());
+    }
+    if (!config) throw std::runtime_error(teamFile + ": no such file");
+    std::vector<team::Purchase> purchases = team::ReadSelection(*config);
+    std::stable_sort(purchases.begin(), purchases.end(), [](const team::Purchase& a, const team::Purchase& b) {
+        return std::tie(a.buyer, a.store, a.number) < std::tie(b.buyer, b.store, b.number);
+    });
+    std::vector<marc::Order> orders;
+    for (const team::Purchase& p : purchases) {
+        namespace Column = bookdata::SelectionColumn;
+        marc::Order order;
+        order.row[Column::Number] = bookdata::IntToStr(p.number);
+        order.row[Column::BookNumber] = p.isbn;
+        order.row[Column::Title] = p.title;
+        order.row[Column::Publisher] = p.publisher;
+        order.row[Column::UnitPrice] = p.price;
+        order.row[Column::Copies] = bookdata::IntToStr(p.copies);
+        // The store's number with the store: unique across the team.
+        order.id = "shelvo-" + p.store.substr(0, 8) + "-" + bookdata::IntToStr(p.number);
+        order.buyer = p.buyer;
+        orders.push_back(std::move(order));
+    }
+    const std::size_t written = About(output, [&] {
+        return marc::WriteOrders(orders, output,
+                                 extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
+    });
+    marc::Print(stderr, "order records written: " + std::to_string(written) + "\n");
+    return 0;
+}
+
 int Orders(const Arguments& args)
 {
     const std::string output = args.Get("--output", "");
@@ -244,6 +290,11 @@ int Orders(const Arguments& args)
     }
     options.fund = Label(args, "--fund");
     options.currency = Label(args, "--currency");
+    if (codes.find(options.buyerCode) != std::string::npos)
+        throw UsageError("subfield b holds the buyer: price, quantity, fund and currency need other codes");
+    const std::string teamFile = args.Get("--team", "");
+    if (!teamFile.empty() && !args.plain.empty()) throw UsageError("orders takes a store or --team, not both");
+    if (!teamFile.empty()) return TeamOrders(teamFile, output, extension, options);
     if (!bookdata::FileExists(store)) throw std::runtime_error(store + ": no selection store there");
     // The vendor's catalogue adds authors, date and class number.
     std::unique_ptr<catalogue::Catalogue> vendor;
@@ -282,7 +333,7 @@ int main(int argc, char** argv)
             return Holdings(Parse(args, {"--output", "--flavour", "--encoding", "--items"}));
         if (command == "orders")
             return Orders(Parse(args, {"--output", "--tag", "--price", "--quantity", "--fund-code", "--fund",
-                                             "--currency-code", "--currency", "--catalogue"}));
+                                             "--currency-code", "--currency", "--catalogue", "--team"}));
         throw UsageError(command.empty() ? "" : "unknown command " + command);
     } catch (const UsageError& e) {
         if (*e.what()) marc::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");

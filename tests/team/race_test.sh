@@ -2,12 +2,14 @@
 # Two programs, each with its own store, buy at once: books both choose and
 # books only one chooses. Every purchase a program reports done is in its
 # store and once in the team's selection, with its buyer, and nothing else
-# is there. Arguments: the server's folder, team_buyer, and the program that
-# runs it (wine), if any.
+# is there; shelvo-marc writes them all as orders, each with its buyer.
+# Arguments: the server's folder, team_buyer, shelvo-marc, and the program
+# that runs them (wine), if any.
 set -euo pipefail
 SERVER="$1"
 BUYER="$2"
-RUNNER="${3:-}"
+MARC="$3"
+RUNNER="${4:-}"
 source "$SERVER/server.env"
 export PGPASSFILE
 WORK="$(mktemp -d)"
@@ -59,4 +61,13 @@ same="$(psql_admin -d "$DB" -c "SELECT count(*) FROM shelvo.purchases WHERE isbn
 [ "$total" = 160 ] || { echo "the team's selection holds $total purchases, not 160"; fail=1; }
 [ "$distinct" = 160 ] || { echo "$distinct distinct purchases"; fail=1; }
 [ "$same" = 80 ] || { echo "$same purchases of books both chose, not 80"; fail=1; }
+
+# The team's orders: 160 records, 80 for each buyer.
+$RUNNER "$MARC" orders --team "$ADMIN/team.ini" -o "$([ -n "$RUNNER" ] && echo Z:)$WORK/orders.xml" 2>/dev/null
+records="$(grep -c '<record' "$WORK/orders.xml" || true)"
+[ "$records" = 160 ] || { echo "$records order records, not 160"; fail=1; }
+for name in 张三 李四; do
+    n="$(grep -c "<subfield code=\"b\">$name</subfield>" "$WORK/orders.xml" || true)"
+    [ "$n" = 80 ] || { echo "$n orders of $name, not 80"; fail=1; }
+done
 exit $fail

@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "bookdata/selection.h"
 
 namespace marc {
 
@@ -25,6 +28,7 @@ struct OrderOptions {
     char quantityCode = 'q';
     char fundCode = 'f';
     char currencyCode = 'y';
+    char buyerCode = 'b';  // who chose the book, for a team's orders
     std::string fund;      // written when given
     std::string currency;  // written when given
     // The details of the book numbered by its argument (as stored); none
@@ -39,6 +43,18 @@ enum class OrderFormat { MarcXml, Iso2709 };
 // bookdata::Error for a store it cannot read or a file it cannot write, and
 // IoError 32 when `outPath` is the store.
 std::size_t WriteOrders(const std::string& storePath, const std::string& outPath, OrderFormat format,
+                        const OrderOptions& options);
+
+// A purchase as an order: its fields as the store lists them, the record's
+// id (001) and, for a team's orders, who chose it (code page 936).
+struct Order {
+    bookdata::SelectionRow row;
+    std::string id;
+    std::string buyer;
+};
+
+// Writes one record per order into `outPath`, as above.
+std::size_t WriteOrders(const std::vector<Order>& orders, const std::string& outPath, OrderFormat format,
                         const OrderOptions& options);
 
 }  // namespace marc

@@ -82,6 +82,11 @@ private:
     std::thread thread_;
 };
 
+// The team's whole selection as the server has it now, every store's, in
+// the order they were last changed. Raises std::runtime_error (its text
+// Chinese, UTF-8) when the server cannot be reached or used.
+std::vector<Purchase> ReadSelection(const Config& config);
+
 // The id of the store at `storePath` among the team's: kept in team.id
 // beside it, made on first use. Raises bookdata::IoError when it can be
 // neither read nor made.
