@@ -3,8 +3,9 @@
 // loaded: the time from the Enter pressed in the book-number box to the
 // grids and panels filled and painted, and the time and memory the holdings
 // file takes to load. Usage:
-//   window_search_bench [RECORDS] [SEARCHES]
-// Runs on the display in DISPLAY (a virtual one under Xvfb), else off
+//   window_search_bench [RECORDS] [SEARCHES] [TEAM-SERVER]
+// With a team server (a connection string), the searches are made again in
+// a window linked to that team. Runs on the display in DISPLAY (a virtual one under Xvfb), else off
 // screen. Held and not held books take turns; the catalogue (200,000
 // titles, CSV) lists half of the books searched.
 #include <QApplication>
@@ -164,7 +165,9 @@ int main(int argc, char** argv)
 
     platform::ScriptedDialogs dialogs;
     std::filesystem::remove(folder + "sel_book.dat");
-    TShelvoMain window(folder, nullptr);
+    std::filesystem::remove(folder + "team.ini");
+    auto alone = std::make_unique<TShelvoMain>(folder, nullptr);
+    TShelvoMain& window = *alone;
     window.show();
     QApplication::processEvents();
     const double residentBefore = MegabytesResident();
@@ -193,5 +196,31 @@ int main(int argc, char** argv)
     std::printf("From Enter to every event handled (with a catalogue: the look for the same title too):\n");
     Print("without catalogue", without.all, false);
     Print("with a 200,000-title catalogue", with.all, true);
+    if (argc < 4) return 0;
+
+    // The same searches in a window linked to a buying team (its server
+    // given by a connection string), in a folder of its own.
+    alone.reset();
+    const std::string teamFolder = folder + "team/";
+    std::filesystem::create_directories(teamFolder);
+    std::filesystem::remove(teamFolder + "sel_book.dat");
+    std::ofstream(teamFolder + "team.ini") << "[team]\nserver=" << argv[3] << "\nbuyer=bench\n";
+    bookdata::appState = bookdata::AppState();
+    TShelvoMain linked(teamFolder, nullptr);
+    linked.show();
+    dialogs.ChooseFile(QString::fromStdString(holdings));
+    linked.btSelectClick();
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (!linked.palBottom->Caption().contains(QString::fromUtf8("已连接")) &&
+           std::chrono::steady_clock::now() - waitStart < std::chrono::seconds(30))
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("team: %s\n", linked.palBottom->Caption().toUtf8().constData());
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Searches(linked, books, 10);
+    const auto team = Searches(linked, books, count);
+    std::printf("From Enter in the book-number box to the search's answer painted, alone and in the team:\n");
+    Print("alone, no catalogue", without.answer, false);
+    Print("team connected, no catalogue", team.answer, false);
+    std::printf("median difference, team - alone: %+.2f ms\n", Median(team.answer) - Median(without.answer));
     return 0;
 }
