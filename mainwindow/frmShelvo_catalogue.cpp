@@ -169,7 +169,8 @@ void TShelvoMain::ShowFilesInStatusLine()
     if (team_) {
         const team::Status status = team_->Current();
         const QString server = QString::fromUtf8(team::ServerLabel(team_->Settings()));
-        const QString why = QString::fromUtf8(status.why).section('\n', 0, 0);
+        // What went wrong in a few words; the server's own words in the tip.
+        const QString why = QString::fromUtf8(status.why).section(QStringLiteral("："), 0, 0);
         switch (status.state) {
         case team::LinkState::Connecting: line = messages::TeamConnecting(server); break;
         case team::LinkState::Connected:
