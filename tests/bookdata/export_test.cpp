@@ -135,3 +135,36 @@ TEST(ExportSelection, RefusesTheStoreItsScratchCopyAndFolders)
         EXPECT_EQ(ReadBytes(scratch), records);
     }
 }
+
+// A team's list: the buyer last, each cell escaped as the store's are, and
+// never written over a file it must not touch.
+TEST(ExportTeamSelection, WritesTheBuyerLast)
+{
+    // 采购人, 张三
+    const std::string buyerHeading = "\xb2\xc9\xb9\xba\xc8\xcb", zhang = "\xd5\xc5\xc8\xfd";
+    const std::vector<std::vector<std::string>> rows = {
+        {"9787111075851", "A, \"B\" <C> & D", "P", "22.00", "2", zhang},
+        {"X", "T", "", "1.50", "1", "O'Neil, \"Jr\" <b>"},
+    };
+    TempDir dir;
+    const std::string csv = dir.File("list.csv"), html = dir.File("list.htm");
+    ExportTeamSelection(ExportFormat::Csv, rows, csv, kTotals, kDate, {});
+    EXPECT_EQ(ReadBytes(csv), kListTitle + "  " + kDateLabel + kDate + "\r\n" +
+                                  "\xd0\xf2\xba\xc5,ISBN,\xcc\xe2\xc3\xfb,\xb3\xf6\xb0\xe6\xc9\xe7,"
+                                  "\xb5\xa5\xbc\xdb,\xb2\xe1\xca\xfd," + buyerHeading + "\r\n"
+                                  "1,9787111075851,\"A, \"\"B\"\" <C> & D\",P,22.00,2," + zhang + "\r\n"
+                                  "2,X,T,,1.50,1,\"O'Neil, \"\"Jr\"\" <b>\"\r\n" + kTotals + "\r\n");
+    ExportTeamSelection(ExportFormat::Html, rows, html, kTotals, kDate, {});
+    const std::string page = ReadBytes(html);
+    EXPECT_NE(page.find("<td>\xb2\xe1\xca\xfd</td><td>" + buyerHeading + "</td></tr>\r\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("<tr><td>1</td><td>9787111075851</td><td>A, &quot;B&quot; &lt;C&gt; &amp; D</td><td>P</td>"
+                        "<td>22.00</td><td>2</td><td>" + zhang + "</td></tr>\r\n"),
+              std::string::npos) << page;
+    EXPECT_NE(page.find("<td>O'Neil, &quot;Jr&quot; &lt;b&gt;</td></tr>"), std::string::npos) << page;
+
+    // The store it was made from is not written over.
+    const std::string store = dir.File("sel_book.dat");
+    WriteBytes(store, "1\r\n");
+    EXPECT_THROW(ExportTeamSelection(ExportFormat::Csv, rows, store, kTotals, kDate, {store}), IoError);
+    EXPECT_EQ(ReadBytes(store), "1\r\n");
+}

@@ -125,3 +125,18 @@ TEST(TeamServer, TextsArriveByteForByte)
 }
 
 }  // namespace
+
+namespace {
+
+// The server offers TLS: the program's connection takes it.
+TEST(TeamServer, ConnectsOverTls)
+{
+    const std::string db = team_testing::FreshDatabase();
+    team::Server server(team_testing::TeamConfig("shelvo_admin", db, "管理员"));
+    EXPECT_EQ(Query("shelvo_admin", db,
+                    "SELECT s.ssl FROM pg_stat_ssl s JOIN pg_stat_activity a USING (pid) "
+                    "WHERE a.application_name = 'Shelvo' AND a.datname = current_database()"),
+              (std::vector<std::vector<std::string>>{{"t"}}));
+}
+
+}  // namespace
