@@ -8,6 +8,7 @@
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "bookdata/selection.h"
+#include "bookdata/selection_update.h"
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
 #include "bookdata/utf8.h"
@@ -37,6 +38,15 @@ std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& pa
     std::map<std::int32_t, ServerRow> rows;
     try {
         if (!bookdata::FileExists(path)) return std::nullopt;
+        // Read under the store's lock: on Windows a store open for reading
+        // cannot be replaced, and the window's next change would fail.
+        std::optional<bookdata::FileLock> lock;
+        try {
+            lock.emplace(bookdata::StoreLockPath(path), std::chrono::milliseconds(200));
+        } catch (const bookdata::IoError& e) {
+            if (e.code() == static_cast<int>(bookdata::IoCode::InUse)) return std::nullopt;
+            // No lock can be made here (a read-only folder): nothing changes the store either.
+        }
         bookdata::ListSelection(path, bookdata::SelectionFilter::All, "", [&](const bookdata::SelectionRow& r) {
             namespace Column = bookdata::SelectionColumn;
             ServerRow row;
@@ -230,7 +240,10 @@ void Client::Run()
         }
         if (!server) {
             try {
-                server = std::make_unique<Server>(config_);
+                server = std::make_unique<Server>(config_, [this] {
+                    std::lock_guard lock(mutex_);
+                    return stopping_;
+                });
                 // Every purchase is heard again: ones deleted meanwhile are
                 // then gone.
                 mirror = Mirror{};

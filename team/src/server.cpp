@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <chrono>
 #include <random>
 
 namespace team {
@@ -140,7 +141,7 @@ std::string ChangeId()
 
 void Server::ConnectionDeleter::operator()(pg_conn* c) const { PQfinish(c); }
 
-Server::Server(const Config& config)
+Server::Server(const Config& config, const std::function<bool()>& cancelled)
 {
     std::vector<const char*> keys, values;
     for (const auto& d : kConnectionDefaults) {
@@ -155,10 +156,22 @@ Server::Server(const Config& config)
     values.push_back("UTF8");
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    // Connected step by step, so that a server that does not answer is
+    // given up on time and a program closing does not wait for it.
+    conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
     if (!conn_) throw ServerError(false, "连不上团队服务器：内存不足");
-    if (PQstatus(conn_.get()) != CONNECTION_OK)
-        throw ServerError(false, "连不上团队服务器：" + ErrorText(conn_.get()));
+    PGconn* c = conn_.get();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+    PostgresPollingStatusType step = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK) {
+        if (step == PGRES_POLLING_FAILED) throw ServerError(false, "连不上团队服务器：" + ErrorText(c));
+        while (!WaitReadable(PQsocket(c), 100, step == PGRES_POLLING_WRITING)) {
+            if (cancelled && cancelled()) throw ServerError(false, "连不上团队服务器：程序正在关闭");
+            if (std::chrono::steady_clock::now() > deadline)
+                throw ServerError(false, "连不上团队服务器：" + std::to_string(kConnectSeconds) + "秒内没有应答");
+        }
+        step = PQconnectPoll(c);
+    }
     if (PQserverVersion(conn_.get()) < 120000)
         throw ServerError(true, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
     MakeTables();

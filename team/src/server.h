@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -49,8 +50,9 @@ inline constexpr int kSchemaVersion = 1;
 class Server {
 public:
     // Connects, makes the tables when there are none and listens for
-    // changes. Raises ServerError.
-    explicit Server(const Config& config);
+    // changes. Raises ServerError, also when the connection is not made
+    // within kConnectSeconds or `cancelled` says so meanwhile.
+    explicit Server(const Config& config, const std::function<bool()>& cancelled = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -77,8 +79,10 @@ private:
 // connection to a lost server is given up in seconds, not minutes.
 extern const char* const kConnectionDefaults[][2];
 
-// Waits up to `milliseconds` until `socket` can be read; one implementation
-// per system.
-bool WaitReadable(int socket, int milliseconds);
+inline constexpr int kConnectSeconds = 10;
+
+// Waits up to `milliseconds` until `socket` can be read (or written, with
+// `write`); one implementation per system.
+bool WaitReadable(int socket, int milliseconds, bool write = false);
 
 }  // namespace team

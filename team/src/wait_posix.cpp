@@ -4,9 +4,9 @@
 
 namespace team {
 
-bool WaitReadable(int socket, int milliseconds)
+bool WaitReadable(int socket, int milliseconds, bool write)
 {
-    pollfd p{socket, POLLIN, 0};
+    pollfd p{socket, static_cast<short>(write ? POLLOUT : POLLIN), 0};
     return poll(&p, 1, milliseconds) > 0;
 }
 

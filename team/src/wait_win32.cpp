@@ -4,13 +4,13 @@
 
 namespace team {
 
-bool WaitReadable(int socket, int milliseconds)
+bool WaitReadable(int socket, int milliseconds, bool write)
 {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(static_cast<SOCKET>(socket), &readable);
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(static_cast<SOCKET>(socket), &ready);
     timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
-    return select(0, &readable, nullptr, nullptr, &wait) > 0;
+    return select(0, write ? nullptr : &ready, write ? &ready : nullptr, nullptr, &wait) > 0;
 }
 
 }  // namespace team
