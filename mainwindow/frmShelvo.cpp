@@ -161,12 +161,13 @@ void TShelvoMain::btExitClick() { close(); }
 void TShelvoMain::GetSum()
 {
     const auto stamp = bookdata::StampOf(appState.SelBookFile);
+    const bool changed = stamp != storeStamp_;
     const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
     const std::string own = totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText;
     storeEmpty_ = own == bookdata::EmptyTotalsText;
     lbSum->SetCaption(team_ ? TeamTotalsText(totals.value_or(bookdata::SelectionTotals{})) : own);
     storeStamp_ = stamp;
-    if (team_) team_->StoreChanged();
+    if (team_ && changed) team_->StoreChanged();
 }
 
 void TShelvoMain::WatchStore()
@@ -181,10 +182,12 @@ void TShelvoMain::WatchStore()
     timer->start(1000);
 }
 
-std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan& scan)
+std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan& scan, bool quietly)
 {
-    palWait->show();
-    palWait->Refresh();
+    if (!quietly) {
+        palWait->show();
+        palWait->Refresh();
+    }
     GridRows rows;
     bool opened = false;
     // However the scan ends, the rows found so far go into the grid (reset
@@ -206,7 +209,7 @@ std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan
     });
 }
 
-void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key)
+void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key, bool quietly)
 {
     listed_ = Listing{filter, key};
     listedStores_.clear();
@@ -219,7 +222,7 @@ void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::str
         listedStores_.assign(rows.size(), team_->StoreId());
         AddTeamRows(filter, key, rows, listedStores_);
         return rows.size();
-    });
+    }, quietly);
     // Rows are never hidden under the notice; an empty unfiltered listing
     // leaves it as it was.
     if (listed > 0) palMess2->hide();

@@ -144,9 +144,10 @@ private:
     // A scan that collects rows and calls its second argument once its file
     // is open; returns how many rows it found.
     using GridScan = std::function<std::size_t(GridRows&, const std::function<void()>&)>;
-    // Runs `scan` under the waiting notice and puts its rows into `grid`.
-    std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan);
-    void ShowSelection(bookdata::SelectionFilter filter, const std::string& key);
+    // Runs `scan` under the waiting notice (unless `quietly`) and puts its
+    // rows into `grid`.
+    std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan, bool quietly = false);
+    void ShowSelection(bookdata::SelectionFilter filter, const std::string& key, bool quietly = false);
     // Other copies of the program may share the store (a shared folder):
     // their changes show here within 2 seconds, in the totals and the
     // current listing, the focus and the current purchase kept.
@@ -195,7 +196,7 @@ private:
     bool CurrentPurchaseIsOwn();
     void ExportTeamSelection(bool csv);
     // Lists the purchases again once nothing holds the listing still.
-    void ListAgainWhenFree();
+    void ListAgainWhenFree(bool quietly = false);
 
     struct Offer {
         std::string bookNumber, title, publisher, priceText;

@@ -192,7 +192,7 @@ void TShelvoMain::StoreMayHaveChanged()
     }
 }
 
-void TShelvoMain::ListAgainWhenFree()
+void TShelvoMain::ListAgainWhenFree(bool quietly)
 {
     // The entry panel keeps the row it was opened on until it closes, a
     // question or dialog the row it was asked about until answered.
@@ -203,7 +203,7 @@ void TShelvoMain::ListAgainWhenFree()
     const std::string current = lstOk->Cells(SelectionColumn::Number, at);
     const std::string store =
         static_cast<std::size_t>(at) <= listedStores_.size() ? listedStores_[at - 1] : std::string();
-    ShowSelection(listed_->filter, listed_->key);
+    ShowSelection(listed_->filter, listed_->key, quietly);
     if (const int row = RowOfPurchase(lstOk, current, listedStores_, store)) lstOk->SetRow(row);
 }
 

@@ -53,8 +53,9 @@ void TShelvoMain::TeamChanged()
     teamNews_ = false;
     ShowFilesInStatusLine();
     GetSum();
+    // Colleagues' purchases arrive any time: no waiting notice flashes.
     listingBehind_ = true;
-    ListAgainWhenFree();
+    ListAgainWhenFree(true);
 }
 
 void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,

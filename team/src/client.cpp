@@ -31,10 +31,12 @@ std::string ServerText(std::string_view gbk)
 }
 
 // This store's purchases as the server should have them; nothing when the
-// store cannot be read now (it is then left as the server has it).
+// store cannot be read now (it is then left as the server has it), with
+// `broken` set when what it holds cannot be read at all.
 std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& path, const std::string& store,
-                                                           const std::string& buyer)
+                                                           const std::string& buyer, bool& broken)
 {
+    broken = false;
     std::map<std::int32_t, ServerRow> rows;
     try {
         if (!bookdata::FileExists(path)) return std::nullopt;
@@ -64,6 +66,9 @@ std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& pa
             }
             rows[row.number] = std::move(row);
         });
+    } catch (const bookdata::ConvertError&) {
+        broken = true;
+        return std::nullopt;
     } catch (const bookdata::Error&) {
         return std::nullopt;
     }
@@ -107,6 +112,8 @@ private:
 };
 
 constexpr int kNewsWaitMs = 50;
+constexpr const char* kStoreBroken =
+    "本机的选购信息文件中有读不懂的记录，本机的选购暂不能发给团队：请改正或删除这些记录";
 constexpr auto kRetryOffline = std::chrono::seconds(3);
 constexpr auto kRetryRefused = std::chrono::seconds(30);
 
@@ -191,7 +198,9 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
 void Client::Publish(Status status)
 {
     {
+        // Said once: trying again and failing the same way is no news.
         std::lock_guard lock(mutex_);
+        if (status.state == status_.state && status.why == status_.why) return;
         status_ = std::move(status);
     }
     if (changed_) changed_();
@@ -224,11 +233,18 @@ void Client::Run()
         } catch (const bookdata::Error&) {
         }
         if (!asked && stamp == sentStamp) return;
-        const auto local = StoreRows(storePath_, storeId_, buyer);
+        bool broken = false;
+        const auto local = StoreRows(storePath_, storeId_, buyer, broken);
+        if (broken) {
+            // Said, and read again once the store changes.
+            sentStamp = stamp;
+            Publish({LinkState::Refused, kStoreBroken});
+        }
         if (!local) return;
         server->Write(mirror.Differences(storeId_, *local));
         sentStamp = stamp;
         hear();
+        Publish({LinkState::Connected, {}});
         std::lock_guard lock(mutex_);
         sent_ = !storeChanged_;
     };
@@ -247,14 +263,15 @@ void Client::Run()
                 // Every purchase is heard again: ones deleted meanwhile are
                 // then gone.
                 mirror = Mirror{};
+                server->CheckStoreOwner(storeId_);
                 hear(true);
                 sentStamp.reset();
                 {
                     std::lock_guard lock(mutex_);
                     storeChanged_ = true;
                 }
-                send();
                 Publish({LinkState::Connected, {}});
+                send();
             } catch (const ServerError& e) {
                 server.reset();
                 Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
@@ -286,7 +303,11 @@ std::string StoreId(const std::string& storePath)
         if (!bookdata::FileExists(path)) return {};
         bookdata::TextReader file(path);
         std::string id = bookdata::Trim(file.ReadLine());
-        return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos ? id : std::string();
+        // A new id would send the store's purchases a second time.
+        if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string::npos)
+            throw ConfigError("团队文件“" + path + "”已损坏（应是32位十六进制数）。若本文件夹从未连接过团队服务器，"
+                              "可删除它；否则请从备份中恢复，以免团队中出现重复的选购");
+        return id;
     };
     std::string id = read();
     if (!id.empty()) return id;

@@ -58,7 +58,9 @@ void CheckServer(const Problem& problem, const std::string& server)
     }
     bool password = false;
     for (const PQconninfoOption* o = options; o->keyword; ++o)
-        if (std::string_view(o->keyword) == "password" && o->val && *o->val) password = true;
+        if ((std::string_view(o->keyword) == "password" || std::string_view(o->keyword) == "sslpassword") && o->val &&
+            *o->val)
+            password = true;
     PQconninfoFree(options);
     if (password)
         problem.Raise("中 [team] 的 server 含有口令。口令不要写在这里，请写入 PostgreSQL 的口令文件"
@@ -67,7 +69,9 @@ void CheckServer(const Problem& problem, const std::string& server)
 
 void CheckBuyer(const Problem& problem, const std::string& buyer)
 {
-    if (buyer.empty()) problem.Raise("中 [team] 的 buyer（采购人姓名）是空的");
+    std::string visible = buyer;
+    for (std::size_t at; (at = visible.find("\xe3\x80\x80")) != std::string::npos;) visible.erase(at, 3);  // 全角空格
+    if (Trimmed(visible).empty()) problem.Raise("中 [team] 的 buyer（采购人姓名）是空的");
     const std::optional<std::size_t> length = Utf8Length(buyer);
     if (!length) problem.Raise("不是 UTF-8 文本（请用 UTF-8 保存）");
     if (*length > kMaxBuyerLength)

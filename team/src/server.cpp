@@ -43,8 +43,16 @@ CREATE TABLE shelvo.purchases (
     changed_at timestamptz NOT NULL DEFAULT now(),
     change_id text NOT NULL,
     revision bigint NOT NULL DEFAULT 0,
+    owner name NOT NULL DEFAULT current_user,
     PRIMARY KEY (store, number)
 );
+-- A buyer reads every purchase and writes only the rows of the stores it
+-- wrote first (the tables' owner writes all).
+ALTER TABLE shelvo.purchases ENABLE ROW LEVEL SECURITY;
+CREATE POLICY everyone_reads ON shelvo.purchases FOR SELECT USING (true);
+CREATE POLICY own_rows_added ON shelvo.purchases FOR INSERT WITH CHECK (owner = current_user);
+CREATE POLICY own_rows_changed ON shelvo.purchases FOR UPDATE
+    USING (owner = current_user) WITH CHECK (owner = current_user);
 CREATE INDEX purchases_revision ON shelvo.purchases (revision);
 CREATE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -108,21 +116,52 @@ std::string ErrorText(const PGconn* conn)
     return text;
 }
 
-// A failed query: the connection lost is Offline, anything else Refused.
-[[noreturn]] void Fail(const PGconn* conn, const char* doing)
+// A failed request: the connection lost is Offline, anything else Refused.
+[[noreturn]] void Fail(const PGconn* conn, const char* doing, const PGresult* result = nullptr)
 {
     const bool lost = PQstatus(conn) != CONNECTION_OK;
-    throw ServerError(!lost, std::string(lost ? "与团队服务器的连接中断" : doing) + "：" + ErrorText(conn));
+    std::string why = result ? PQresultErrorMessage(result) : "";
+    if (why.empty()) why = ErrorText(conn);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    throw ServerError(!lost, std::string(lost ? "与团队服务器的连接中断" : doing) + "：" + why);
 }
 
-Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params, const char* doing)
+using Cancel = std::function<bool()>;
+
+// Sends a request (`sql` with its parameters as text, or several
+// statements without) and waits for its answer, in slices, so that a
+// server that stops answering is given up after kAnswerSeconds and a
+// program closing does not wait for it.
+Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params, const char* doing,
+           const Cancel& cancelled, bool statements = false)
 {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
-    Result r(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(conn, doing);
-    return r;
+    const int sent = statements ? PQsendQuery(conn, sql)
+                                : PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr,
+                                                    values.data(), nullptr, nullptr, 0);
+    if (!sent) Fail(conn, doing);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+    Result last, failed;
+    for (;;) {
+        while (PQisBusy(conn)) {
+            if (WaitReadable(PQsocket(conn), 100)) {
+                if (!PQconsumeInput(conn)) Fail(conn, doing);
+                continue;
+            }
+            if (cancelled && cancelled()) throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
+            if (std::chrono::steady_clock::now() > deadline)
+                throw ServerError(false, "与团队服务器的连接中断：" + std::to_string(kAnswerSeconds) + "秒内没有应答");
+        }
+        Result r(PQgetResult(conn));
+        if (!r) break;
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failed) failed = std::move(r);
+        else last = std::move(r);
+    }
+    if (failed) Fail(conn, doing, failed.get());
+    if (!last) Fail(conn, doing);
+    return last;
 }
 
 std::string ChangeId()
@@ -161,6 +200,7 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
     if (!conn_) throw ServerError(false, "连不上团队服务器：内存不足");
     PGconn* c = conn_.get();
+    cancelled_ = cancelled;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
     PostgresPollingStatusType step = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (step != PGRES_POLLING_OK) {
@@ -175,7 +215,7 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     if (PQserverVersion(conn_.get()) < 120000)
         throw ServerError(true, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
     MakeTables();
-    Run(conn_.get(), "LISTEN shelvo_purchases", {}, "无法收听团队的变化");
+    Run(c, "LISTEN shelvo_purchases", {}, "无法收听团队的变化", cancelled_);
 }
 
 Server::~Server() = default;
@@ -183,35 +223,47 @@ Server::~Server() = default;
 void Server::MakeTables()
 {
     PGconn* c = conn_.get();
-    const auto exists = [c] {
-        Result r = Run(c, "SELECT to_regclass('shelvo.schema_version') IS NOT NULL", {}, "无法读取团队的采购表");
+    const auto run = [&](const char* sql, const char* doing, bool statements = false) {
+        return Run(c, sql, {}, doing, cancelled_, statements);
+    };
+    const auto exists = [&] {
+        Result r = run("SELECT to_regclass('shelvo.schema_version') IS NOT NULL", "无法读取团队的采购表");
         return std::string(PQgetvalue(r.get(), 0, 0)) == "t";
     };
     if (!exists()) {
-        Run(c, "BEGIN", {}, "无法建立团队的采购表");
+        run("BEGIN", "无法建立团队的采购表");
         try {
-            Run(c, "SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", {}, "无法建立团队的采购表");
-            if (!exists()) {
-                Result r(PQexec(c, kMakeTables));
-                if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-                    Fail(c, "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）");
-            }
-            Run(c, "COMMIT", {}, "无法建立团队的采购表");
-        } catch (...) {
-            PQclear(PQexec(c, "ROLLBACK"));
+            run("SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", "无法建立团队的采购表");
+            if (!exists())
+                run(kMakeTables, "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）", true);
+            run("COMMIT", "无法建立团队的采购表");
+        } catch (const ServerError& e) {
+            if (e.refused()) run("ROLLBACK", "无法建立团队的采购表");
             throw;
         }
     }
-    Result r = Run(c, "SELECT max(version) FROM shelvo.schema_version", {}, "无法读取团队采购表的版本");
+    Result r = run("SELECT max(version) FROM shelvo.schema_version", "无法读取团队采购表的版本");
+    if (PQgetisnull(r.get(), 0, 0)) throw ServerError(true, "团队服务器上的采购表不完整（没有版本）。未写入任何内容");
     const int version = std::atoi(PQgetvalue(r.get(), 0, 0));
     if (version > kSchemaVersion)
         throw ServerError(true, "团队服务器上的采购表是第" + std::to_string(version) + "版，本程序只认识第" +
                                     std::to_string(kSchemaVersion) + "版：请换用新版 Shelvo。未写入任何内容");
 }
 
+void Server::CheckStoreOwner(const std::string& store)
+{
+    Result r = Run(conn_.get(),
+                   "SELECT owner FROM shelvo.purchases WHERE store = $1 AND owner <> current_user LIMIT 1", {store},
+                   "无法读取团队的采购", cancelled_);
+    if (PQntuples(r.get()) > 0)
+        throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(PQgetvalue(r.get(), 0, 0)) +
+                                    "”使用（文件夹可能是从别处复制来的）：请删除本文件夹中的 team.id 后重新启动 Shelvo。"
+                                    "未写入任何内容");
+}
+
 std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
 {
-    Result r = Run(conn_.get(), kChanged, {std::to_string(after)}, "无法读取团队的采购");
+    Result r = Run(conn_.get(), kChanged, {std::to_string(after)}, "无法读取团队的采购", cancelled_);
     std::vector<ServerRow> rows(static_cast<std::size_t>(PQntuples(r.get())));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         ServerRow& row = rows[static_cast<std::size_t>(i)];
@@ -234,21 +286,23 @@ void Server::Write(const std::vector<ServerRow>& rows)
 {
     if (rows.empty()) return;
     PGconn* c = conn_.get();
-    Run(c, "BEGIN", {}, "无法写入团队的采购");
+    const char* doing = "无法写入团队的采购";
+    Run(c, "BEGIN", {}, doing, cancelled_);
     try {
         for (const ServerRow& row : rows) {
             const std::string id = ChangeId();
             if (row.deleted)
-                Run(c, kDelete, {row.store, std::to_string(row.number), id}, "无法写入团队的采购");
+                Run(c, kDelete, {row.store, std::to_string(row.number), id}, doing, cancelled_);
             else
                 Run(c, kPut,
                     {row.store, std::to_string(row.number), row.buyer, row.isbn, row.title, row.publisher, row.price,
                      std::to_string(row.copies), id},
-                    "无法写入团队的采购");
+                    doing, cancelled_);
         }
-        Run(c, "COMMIT", {}, "无法写入团队的采购");
-    } catch (...) {
-        if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "ROLLBACK"));
+        Run(c, "COMMIT", {}, doing, cancelled_);
+    } catch (const ServerError& e) {
+        // A connection lost or given up is dropped as it is.
+        if (e.refused()) Run(c, "ROLLBACK", {}, doing, cancelled_);
         throw;
     }
 }

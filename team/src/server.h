@@ -57,6 +57,9 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Refuses (ServerError, refused) a store whose rows on the server were
+    // written by another login: its team.id was copied from elsewhere.
+    void CheckStoreOwner(const std::string& store);
     // Every row whose revision is above `after`, in revision order.
     std::vector<ServerRow> ChangedSince(std::int64_t after);
     // In one transaction: each of `rows` written (a deleted one marked so)
@@ -69,6 +72,7 @@ public:
 
 private:
     void MakeTables();
+    std::function<bool()> cancelled_;
     struct ConnectionDeleter {
         void operator()(pg_conn* c) const;
     };
@@ -80,6 +84,8 @@ private:
 extern const char* const kConnectionDefaults[][2];
 
 inline constexpr int kConnectSeconds = 10;
+// A server that takes longer to answer a request is taken for lost.
+inline constexpr int kAnswerSeconds = 15;
 
 // Waits up to `milliseconds` until `socket` can be read (or written, with
 // `write`); one implementation per system.

@@ -187,3 +187,59 @@ TEST(TeamClient, AServerThatWillNotServeIsSaidWhy)
 }
 
 }  // namespace
+
+namespace {
+
+// A folder copied with its team.id to a colleague's laptop must not take
+// over the first buyer's purchases; a team.id that holds no id is not
+// silently replaced by a new one (which would send the store twice).
+TEST(TeamClient, AStoreIdIsNotTakenOver)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang.Buy("9787111075851", "A", 10, 1);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    zhang.Close();
+
+    testing_support::TempDir copy;
+    bookdata::CreateSelectionStore(copy.File("sel_book.dat"));
+    testing_support::WriteBytes(copy.File("team.id"), zhang.Id() + "\r\n");
+    team::Client li(team_testing::TeamConfig("buyer2", db, "李四"), copy.File("sel_book.dat"), zhang.Id(), nullptr);
+    ASSERT_TRUE(Eventually([&] { return li.Current().state == team::LinkState::Refused; }));
+    EXPECT_NE(li.Current().why.find("team.id"), std::string::npos) << li.Current().why;
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}}));
+    // Nor by hand: the server lets a buyer write only the rows it wrote.
+    std::string error;
+    Query("buyer2", db, "UPDATE shelvo.purchases SET deleted = true", &error);
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}})) << error;
+
+    testing_support::WriteBytes(copy.File("team.id"), "garbage\r\n");
+    EXPECT_THROW(team::StoreId(copy.File("sel_book.dat")), team::ConfigError);
+    EXPECT_EQ(testing_support::ReadBytes(copy.File("team.id")), "garbage\r\n");
+}
+
+// A store line the program cannot read stops the sending and says so;
+// mended, everything is sent.
+TEST(TeamClient, ABrokenStoreIsSaidAndSentOnceMended)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang.Buy("9787111075851", "A", 10, 1);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    const std::string good = testing_support::ReadBytes(zhang.Store());
+    testing_support::WriteBytes(zhang.Store(), good + "abc^^X^^Broken^^P^^1.00^^1\r\n");
+    zhang.Link().StoreChanged();
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Refused; }));
+    EXPECT_NE(zhang.Link().Current().why.find("读不懂的记录"), std::string::npos) << zhang.Link().Current().why;
+
+    testing_support::WriteBytes(zhang.Store(), good + "7^^X^^Mended^^P^^1.00^^1\r\n");
+    zhang.Link().StoreChanged();
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(zhang.Link().Current().state, team::LinkState::Connected);
+    EXPECT_EQ(OnServer(db, zhang.Id()),
+              (Rows{{"1", "9787111075851", "A", "1", "张三"}, {"7", "X", "Mended", "1", "张三"}}));
+}
+
+}  // namespace

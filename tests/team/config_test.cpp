@@ -29,6 +29,8 @@ TEST(TeamConfig, ReadsOrNamesTheKeyThatIsWrong)
         {"keys outside [team]", "server=host=x\nbuyer=张三\n", nullptr, nullptr, "server"},
         {"no buyer", "[team]\nserver=host=x\n", nullptr, nullptr, "buyer"},
         {"buyer empty", "[team]\nserver=host=x\nbuyer= \n", nullptr, nullptr, "buyer"},
+        {"buyer only full-width blanks", "[team]\nserver=host=x\nbuyer=\xe3\x80\x80\xe3\x80\x80\n", nullptr, nullptr,
+         "buyer（采购人姓名）是空的"},
         {"buyer of 1,000 characters", "[team]\nserver=host=x\nbuyer=" + longName + "\n", nullptr, nullptr,
          "buyer（采购人姓名）太长"},
         {"buyer beyond code page 936", "[team]\nserver=host=x\nbuyer=Ivan \xf0\x9f\x98\x80\n", nullptr, nullptr,
@@ -38,6 +40,8 @@ TEST(TeamConfig, ReadsOrNamesTheKeyThatIsWrong)
         {"password in the server", "[team]\nserver=host=x user=a password=secret\nbuyer=张三\n", nullptr, nullptr,
          "server 含有口令"},
         {"password in a URI", "[team]\nserver=postgresql://a:secret@x/db\nbuyer=张三\n", nullptr, nullptr,
+         "server 含有口令"},
+        {"key password in the server", "[team]\nserver=host=x sslpassword=secret\nbuyer=张三\n", nullptr, nullptr,
          "server 含有口令"},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The server stopped in the middle of a trip and started again, and the
-# program closed while the server was away and started again later:
-# afterwards the team's selection holds the store's every purchase exactly
-# once. Uses a server of its own. Arguments: pg_server.sh, team_buyer, and
+# The server stopped in the middle of a trip and started again, the
+# program closed while the server was away and started again later, and a
+# server that stops answering without closing (the program still closes at
+# once): afterwards the team's selection holds the store's every purchase
+# exactly once. Uses a server of its own. Arguments: pg_server.sh, team_buyer, and
 # the program that runs it (wine), if any.
 set -euo pipefail
 PG_SERVER="$1"
@@ -37,6 +38,18 @@ wait $trip
 bash "$PG_SERVER" halt "$WORK/server"
 $RUNNER "$BUYER" "$A" 5 CLOSED- --leave > "$WORK/closed.out"
 bash "$PG_SERVER" resume "$WORK/server"
+
+# The server frozen while the program buys: closing does not wait for it.
+timeout 60 $RUNNER "$BUYER" "$A" 2 FROZEN- 1500 --leave > "$WORK/frozen.out" & frozen=$!
+sleep 0.7
+postmaster="$(head -1 "$WORK/server/data/postmaster.pid")"
+frozen_pids="$postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
+kill -STOP $frozen_pids
+status=0
+wait $frozen || status=$?
+kill -CONT $frozen_pids
+[ "$status" = 0 ] || { echo "the program did not close while the server was frozen (status $status)"; exit 1; }
+
 $RUNNER "$BUYER" "$A" 0 none > /dev/null
 
 id="$(tr -d '\r\n' < "$WORK/a/team.id")"
@@ -45,8 +58,8 @@ on_server="$(psql -X -q -t -A -F ' ' -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d 
              -c "SELECT number, isbn FROM shelvo.purchases WHERE store = '$id' AND NOT deleted ORDER BY number")"
 rows="$(psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d shelvo -c "SELECT count(*) FROM shelvo.purchases")"
 fail=0
-[ "$(cat "$WORK/trip.out" "$WORK/closed.out" | wc -l)" = 35 ] || { echo "not 35 purchases reported"; fail=1; }
-[ "$(echo "$stored" | wc -l)" = 35 ] || { echo "not 35 purchases stored"; fail=1; }
+[ "$(cat "$WORK/trip.out" "$WORK/closed.out" "$WORK/frozen.out" | wc -l)" = 37 ] || { echo "not 37 purchases reported"; fail=1; }
+[ "$(echo "$stored" | wc -l)" = 37 ] || { echo "not 37 purchases stored"; fail=1; }
 [ "$stored" = "$on_server" ] || { echo "the store and the team's selection differ:"; diff <(echo "$stored") <(echo "$on_server") | head; fail=1; }
-[ "$rows" = 35 ] || { echo "the team's selection holds $rows rows, not 35"; fail=1; }
+[ "$rows" = 37 ] || { echo "the team's selection holds $rows rows, not 37"; fail=1; }
 exit $fail

@@ -89,7 +89,7 @@ std::vector<Purchase> ReadSelection(const Config& config);
 
 // The id of the store at `storePath` among the team's: kept in team.id
 // beside it, made on first use. Raises bookdata::IoError when it can be
-// neither read nor made.
+// neither read nor made, ConfigError when team.id holds no id.
 std::string StoreId(const std::string& storePath);
 
 }  // namespace team
