@@ -21,12 +21,11 @@ SSL_OPTIONS=(mingw64 no-shared no-tests no-dso no-engine no-legacy
              --cross-compile-prefix=$HOST- -O2 -g0)
 PG_OPTIONS=(--host=$HOST --without-readline --without-icu --with-ssl=openssl --without-gssapi --without-ldap
             --without-zlib)
-# libpq's own pthread_mutex_* stand-ins clash with mingw's winpthreads in one
-# static program: they are renamed inside libpq.
-MUTEX_RENAMES="pthread_mutex_init pq_pthread_mutex_init
-pthread_mutex_lock pq_pthread_mutex_lock
-pthread_mutex_unlock pq_pthread_mutex_unlock"
-KEY="$(printf '%s\n' "$PG_VERSION" "$SSL_VERSION" "${SSL_OPTIONS[@]}" "${PG_OPTIONS[@]}" "$MUTEX_RENAMES" \
+# libpq's own pthread_* stand-ins (pthread-win32.c) clash with mingw's
+# winpthreads in one static program: every one of them is renamed to pq_...
+# inside libpq, its callers with it.
+RENAMES="every pthread_ function of pthread-win32.o, as pq_pthread_"
+KEY="$(printf '%s\n' "$PG_VERSION" "$SSL_VERSION" "${SSL_OPTIONS[@]}" "${PG_OPTIONS[@]}" "$RENAMES" \
     "$($CC --version)" "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)" \
     | sha256sum | cut -c1-12)"
 PREFIX="$CACHE_DIR/libpq-${PG_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
@@ -85,7 +84,9 @@ run libpq-build make -j "$JOBS" -C src/interfaces/libpq
     echo "END"
 } > "$WORK/libpq.mri"
 run libpq-archive $AR -M < "$WORK/libpq.mri"
-printf '%s\n' "$MUTEX_RENAMES" > "$WORK/renames.txt"
+$HOST-nm --defined-only src/interfaces/libpq/pthread-win32.o |
+    awk '$2 == "T" && $3 ~ /^pthread_/ { print $3, "pq_" $3 }' > "$WORK/renames.txt"
+[ -s "$WORK/renames.txt" ] || { echo "libpq's pthread-win32.o defines no pthread_ function to rename" >&2; exit 1; }
 run libpq-renames $HOST-objcopy --redefine-syms="$WORK/renames.txt" "$WORK/libpq-static.a" "$PREFIX/lib/libpq.a"
 install -m 644 src/interfaces/libpq/libpq-fe.h src/include/postgres_ext.h src/include/pg_config_ext.h \
     "$PREFIX/include/"

@@ -291,6 +291,9 @@ void Client::Run()
                 sent_ = false;
             }
             Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
+            // A refusal comes again at once: asked again later, not in a loop.
+            std::unique_lock lock(mutex_);
+            if (e.refused()) wake_.wait_for(lock, kRetryRefused, [this] { return stopping_; });
         }
     }
 }
