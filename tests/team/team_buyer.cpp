@@ -65,20 +65,45 @@ int main(int argc, char** argv)
         std::set<std::pair<std::string, std::int32_t>> heard;
         std::atomic<team::Client*> link = nullptr;
         std::atomic<std::size_t> heardCount = 0;
+        // When the link first told of news not yet looked at (0: none). The
+        // looking is done on a thread of its own, so that the link's thread
+        // is held up no more than a window's would be.
+        std::atomic<long long> news = 0;
+        std::atomic<bool> stop = false;
         std::function<void()> changed;
+        std::thread scanner;
         if (!watchLog.empty()) {
             watch.open(watchLog);
             changed = [&] {
-                team::Client* client = link;
-                if (!client) return;
-                const long long now = Now();
-                for (const team::Purchase& p : *client->Others())
-                    if (heard.insert({p.store, p.number}).second)
-                        watch << p.store << ' ' << p.number << ' ' << now << '\n';
-                heardCount = heard.size();
+                long long none = 0;
+                news.compare_exchange_strong(none, Now());
             };
+            scanner = std::thread([&] {
+                while (!stop) {
+                    team::Client* client = link;
+                    const long long when = client ? news.exchange(0) : 0;
+                    if (when == 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        continue;
+                    }
+                    for (const team::Purchase& p : *client->Others())
+                        if (heard.insert({p.store, p.number}).second)
+                            watch << p.store << ' ' << p.number << ' ' << when << '\n';
+                    heardCount = heard.size();
+                }
+            });
         }
         team::Client client(*config, store, team::StoreId(store), changed);
+        // Stopped before the link goes, however this ends.
+        struct Joiner {
+            std::thread& thread;
+            std::atomic<bool>& stop;
+            ~Joiner()
+            {
+                stop = true;
+                if (thread.joinable()) thread.join();
+            }
+        } joiner{scanner, stop};
         link = &client;
         for (int i = 0; i < count; ++i) {
             const std::string isbn = prefix + std::to_string(i);
@@ -94,7 +119,6 @@ int main(int argc, char** argv)
             if (std::chrono::steady_clock::now() > end) return 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        link = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "team_buyer: %s\n", e.what());
         return 1;
