@@ -116,6 +116,7 @@ constexpr const char* kStoreBroken =
     "本机的选购信息文件中有读不懂的记录，本机的选购暂不能发给团队：请改正或删除这些记录";
 constexpr auto kRetryOffline = std::chrono::seconds(3);
 constexpr auto kRetryRefused = std::chrono::seconds(30);
+constexpr auto kLookAgain = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -210,7 +211,6 @@ void Client::Run()
 {
     std::unique_ptr<Server> server;
     Mirror mirror;
-    std::optional<bookdata::FileStamp> sentStamp;
     const std::string buyer = config_.buyer;
     // Everything the server changed since last asked, into the mirror and
     // Others().
@@ -219,7 +219,11 @@ void Client::Run()
         TakeOthers(rows, all);
         mirror.Take(std::move(rows));
     };
-    // Sends the store when it changed (or was never sent on this connection).
+    // Sends the store when the window said it changed, and every few
+    // seconds in case another program changed it. The store is looked at
+    // only under its lock: on Windows even a look (the stamp) at a store
+    // could make its replacement by the window fail.
+    auto nextLook = std::chrono::steady_clock::now();
     const auto send = [&] {
         bool asked;
         {
@@ -227,22 +231,14 @@ void Client::Run()
             asked = storeChanged_;
             storeChanged_ = false;
         }
-        std::optional<bookdata::FileStamp> stamp;
-        try {
-            stamp = bookdata::StampOf(storePath_);
-        } catch (const bookdata::Error&) {
-        }
-        if (!asked && stamp == sentStamp) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!asked && now < nextLook) return;
+        nextLook = now + kLookAgain;
         bool broken = false;
         const auto local = StoreRows(storePath_, storeId_, buyer, broken);
-        if (broken) {
-            // Said, and read again once the store changes.
-            sentStamp = stamp;
-            Publish({LinkState::Refused, kStoreBroken});
-        }
+        if (broken) Publish({LinkState::Refused, kStoreBroken});
         if (!local) return;
         server->Write(mirror.Differences(storeId_, *local));
-        sentStamp = stamp;
         hear();
         Publish({LinkState::Connected, {}});
         std::lock_guard lock(mutex_);
@@ -265,7 +261,6 @@ void Client::Run()
                 mirror = Mirror{};
                 server->CheckStoreOwner(storeId_);
                 hear(true);
-                sentStamp.reset();
                 {
                     std::lock_guard lock(mutex_);
                     storeChanged_ = true;

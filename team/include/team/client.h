@@ -52,7 +52,8 @@ public:
     void StoreChanged();
 
     Status Current() const;
-    // True once the server holds the store as it is on disk now.
+    // True once the server holds the store as it was when last said to have
+    // changed.
     bool Sent() const;
     // The purchases of the team's other stores, as last heard.
     std::shared_ptr<const std::vector<Purchase>> Others() const;
