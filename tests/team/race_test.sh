@@ -15,7 +15,8 @@ export PGPASSFILE
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 DB=t_race_$$
-psql_admin() { psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin "$@"; }
+PASSFILE="$PGPASSFILE"  # psql's, also when the programs get its Windows name
+psql_admin() { PGPASSFILE="$PASSFILE" psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin "$@"; }
 psql_admin -d postgres -c "CREATE DATABASE $DB OWNER shelvo_admin"
 trap 'psql_admin -d postgres -c "DROP DATABASE IF EXISTS $DB WITH (FORCE)" >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 # The administrator's program makes the tables; the buyers' may not.

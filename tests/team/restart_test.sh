@@ -15,6 +15,8 @@ trap 'bash "$PG_SERVER" stop "$WORK/server" >/dev/null 2>&1 || true; rm -rf "$WO
 bash "$PG_SERVER" start "$WORK/server"
 source "$WORK/server/server.env"
 export PGPASSFILE
+PASSFILE="$PGPASSFILE"  # psql's, also when the programs get its Windows name
+psql_admin() { PGPASSFILE="$PASSFILE" psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d shelvo "$@"; }
 mkdir -p "$WORK/admin" "$WORK/a"
 server="host=127.0.0.1 port=$PORT dbname=shelvo connect_timeout=2"
 printf '[team]\nserver=%s user=shelvo_admin\nbuyer=管理员\n' "$server" > "$WORK/admin/team.ini"
@@ -54,9 +56,9 @@ $RUNNER "$BUYER" "$A" 0 none > /dev/null
 
 id="$(tr -d '\r\n' < "$WORK/a/team.id")"
 stored="$(tail -n +2 "$WORK/a/sel_book.dat" | tr -d '\r' | awk -F'\\^\\^' '{print $1 " " $2}' | sort -n)"
-on_server="$(psql -X -q -t -A -F ' ' -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d shelvo \
+on_server="$(psql_admin -F ' ' \
              -c "SELECT number, isbn FROM shelvo.purchases WHERE store = '$id' AND NOT deleted ORDER BY number")"
-rows="$(psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d shelvo -c "SELECT count(*) FROM shelvo.purchases")"
+rows="$(psql_admin -c "SELECT count(*) FROM shelvo.purchases")"
 fail=0
 [ "$(cat "$WORK/trip.out" "$WORK/closed.out" "$WORK/frozen.out" | wc -l)" = 37 ] || { echo "not 37 purchases reported"; fail=1; }
 [ "$(echo "$stored" | wc -l)" = 37 ] || { echo "not 37 purchases stored"; fail=1; }
