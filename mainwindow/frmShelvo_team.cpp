@@ -77,7 +77,8 @@ void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::strin
 std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) const
 {
     bookdata::SelectionTotals all = own;
-    for (const team::Purchase& p : *team_->Others()) {
+    const auto others = team_->Others();  // held: the link may list anew meanwhile
+    for (const team::Purchase& p : *others) {
         all.Kinds += 1;
         all.Copies += p.copies;
         try {

@@ -69,7 +69,8 @@ public:
     std::vector<std::string> Others() const
     {
         std::vector<std::string> all;
-        for (const team::Purchase& p : *client_->Others())
+        const auto others = client_->Others();
+        for (const team::Purchase& p : *others)
             all.push_back(bookdata::GbkToUtf8(p.buyer) + " " + p.isbn + " " + bookdata::GbkToUtf8(p.title) + " " +
                           std::to_string(p.copies));
         std::sort(all.begin(), all.end());

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                         continue;
                     }
-                    for (const team::Purchase& p : *client->Others())
+                    const auto others = client->Others();
+                    for (const team::Purchase& p : *others)
                         if (heard.insert({p.store, p.number}).second)
                             watch << p.store << ' ' << p.number << ' ' << when << '\n';
                     heardCount = heard.size();

@@ -55,7 +55,8 @@ public:
     // True once the server holds the store as it was when last said to have
     // changed.
     bool Sent() const;
-    // The purchases of the team's other stores, as last heard.
+    // The purchases of the team's other stores, as last heard; the list
+    // stays as it is while the caller holds it.
     std::shared_ptr<const std::vector<Purchase>> Others() const;
     const Config& Settings() const { return config_; }
     const std::string& StoreId() const { return storeId_; }
