@@ -65,11 +65,11 @@ work, buyers = sys.argv[1], int(sys.argv[2])
 done = {}
 for i in range(2, buyers + 1):
     store = open(f"{work}/b{i}/team.id").read().strip()
-    for line in open(f"{work}/b{i}.out"):
+    for line in open(f"{work}/b{i}.out", errors="replace"):
         _, n, t = line.split()
         done[(store, n)] = int(t)
 lat = []
-for line in open(f"{work}/heard"):
+for line in open(f"{work}/heard", errors="replace"):
     store, n, t = line.split()
     if (store, n) in done:
         lat.append((int(t) - done[(store, n)]) / 1000)
