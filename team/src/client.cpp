@@ -49,6 +49,9 @@ std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& pa
             if (e.code() == static_cast<int>(bookdata::IoCode::InUse)) return std::nullopt;
             // No lock can be made here (a read-only folder): nothing changes the store either.
         }
+        // A line that is no whole record is no purchase to the listing, but
+        // the totals refuse it: it is not taken for a deleted purchase.
+        bookdata::ComputeTotals(path);
         bookdata::ListSelection(path, bookdata::SelectionFilter::All, "", [&](const bookdata::SelectionRow& r) {
             namespace Column = bookdata::SelectionColumn;
             ServerRow row;

@@ -50,7 +50,9 @@ CREATE TABLE shelvo.purchases (
 -- wrote first (the tables' owner writes all).
 ALTER TABLE shelvo.purchases ENABLE ROW LEVEL SECURITY;
 CREATE POLICY everyone_reads ON shelvo.purchases FOR SELECT USING (true);
-CREATE POLICY own_rows_added ON shelvo.purchases FOR INSERT WITH CHECK (owner = current_user);
+CREATE POLICY own_rows_added ON shelvo.purchases FOR INSERT WITH CHECK (
+    owner = current_user AND NOT EXISTS (
+        SELECT 1 FROM shelvo.purchases other WHERE other.store = purchases.store AND other.owner <> current_user));
 CREATE POLICY own_rows_changed ON shelvo.purchases FOR UPDATE
     USING (owner = current_user) WITH CHECK (owner = current_user);
 CREATE INDEX purchases_revision ON shelvo.purchases (revision);
@@ -87,7 +89,7 @@ VALUES ($1, $2::integer, $3, $4, $5, $6, $7, $8::integer, $9)
 ON CONFLICT (store, number) DO UPDATE SET
     buyer = EXCLUDED.buyer, isbn = EXCLUDED.isbn, title = EXCLUDED.title, publisher = EXCLUDED.publisher,
     price = EXCLUDED.price, copies = EXCLUDED.copies, deleted = false, change_id = EXCLUDED.change_id
-WHERE shelvo.purchases.change_id <> EXCLUDED.change_id
+WHERE shelvo.purchases.owner = current_user AND shelvo.purchases.change_id <> EXCLUDED.change_id
   AND (shelvo.purchases.buyer, shelvo.purchases.isbn, shelvo.purchases.title, shelvo.purchases.publisher,
        shelvo.purchases.price, shelvo.purchases.copies, shelvo.purchases.deleted)
       IS DISTINCT FROM (EXCLUDED.buyer, EXCLUDED.isbn, EXCLUDED.title, EXCLUDED.publisher, EXCLUDED.price,
@@ -96,7 +98,7 @@ WHERE shelvo.purchases.change_id <> EXCLUDED.change_id
 
 constexpr const char* kDelete = R"sql(
 UPDATE shelvo.purchases SET deleted = true, change_id = $3
-WHERE store = $1 AND number = $2::integer AND NOT deleted AND change_id <> $3
+WHERE store = $1 AND number = $2::integer AND owner = current_user AND NOT deleted AND change_id <> $3
 )sql";
 
 constexpr const char* kChanged = R"sql(
@@ -289,6 +291,10 @@ void Server::Write(const std::vector<ServerRow>& rows)
     const char* doing = "无法写入团队的采购";
     Run(c, "BEGIN", {}, doing, cancelled_);
     try {
+        // Also the tables' owner, whom the row policies let write anything,
+        // writes only a store it wrote first; checked anew at every write,
+        // as another login may have written the store since.
+        CheckStoreOwner(rows.front().store);
         for (const ServerRow& row : rows) {
             const std::string id = ChangeId();
             if (row.deleted)

@@ -210,10 +210,26 @@ TEST(TeamClient, AStoreIdIsNotTakenOver)
     ASSERT_TRUE(Eventually([&] { return li.Current().state == team::LinkState::Refused; }));
     EXPECT_NE(li.Current().why.find("team.id"), std::string::npos) << li.Current().why;
     EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}}));
-    // Nor by hand: the server lets a buyer write only the rows it wrote.
+    // Nor by hand: the server lets a buyer write only the rows it wrote,
+    // and add none to another's store.
     std::string error;
     Query("buyer2", db, "UPDATE shelvo.purchases SET deleted = true", &error);
+    Query("buyer2", db,
+          "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id) "
+          "VALUES ('" + zhang.Id() + "', 2, 'x', 'FAKE', 'F', 'P', '1.00', 1, 'c')", &error);
+    EXPECT_NE(error, "");
     EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}})) << error;
+
+    // The tables' owner, whom those rules do not bind, linked to the store
+    // before its buyer wrote more: refused at its first write.
+    testing_support::TempDir leader;
+    bookdata::CreateSelectionStore(leader.File("sel_book.dat"));
+    bookdata::SaveSelectionEntry(leader.File("sel_book.dat"), leader.File("sel_book.tmp"), "L", "L", "P", 1, 1,
+                                 bookdata::kNewEntry);
+    team::Client admin(team_testing::TeamConfig("shelvo_admin", db, "管理员"), leader.File("sel_book.dat"), zhang.Id(),
+                       nullptr);
+    ASSERT_TRUE(Eventually([&] { return admin.Current().state == team::LinkState::Refused; }));
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}}));
 
     testing_support::WriteBytes(copy.File("team.id"), "garbage\r\n");
     EXPECT_THROW(team::StoreId(copy.File("sel_book.dat")), team::ConfigError);
@@ -230,10 +246,18 @@ TEST(TeamClient, ABrokenStoreIsSaidAndSentOnceMended)
     zhang.Buy("9787111075851", "A", 10, 1);
     ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
     const std::string good = testing_support::ReadBytes(zhang.Store());
-    testing_support::WriteBytes(zhang.Store(), good + "abc^^X^^Broken^^P^^1.00^^1\r\n");
-    zhang.Link().StoreChanged();
-    ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Refused; }));
-    EXPECT_NE(zhang.Link().Current().why.find("读不懂的记录"), std::string::npos) << zhang.Link().Current().why;
+    // A line cut short is no purchase deleted either.
+    for (const char* broken : {"abc^^X^^Broken^^P^^1.00^^1", "1^^9787111075851^^A"}) {
+        SCOPED_TRACE(broken);
+        testing_support::WriteBytes(zhang.Store(), good.substr(0, good.find('\n') + 1) + broken + "\r\n");
+        zhang.Link().StoreChanged();
+        ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Refused; }));
+        EXPECT_NE(zhang.Link().Current().why.find("读不懂的记录"), std::string::npos) << zhang.Link().Current().why;
+        EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"1", "9787111075851", "A", "1", "张三"}}));
+        testing_support::WriteBytes(zhang.Store(), good);
+        zhang.Link().StoreChanged();
+        ASSERT_TRUE(Eventually([&] { return zhang.Link().Current().state == team::LinkState::Connected; }));
+    }
 
     testing_support::WriteBytes(zhang.Store(), good + "7^^X^^Mended^^P^^1.00^^1\r\n");
     zhang.Link().StoreChanged();
