@@ -189,7 +189,9 @@ private:
     // grid rows (with the buyer last), and the store of each.
     void AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,
                      std::vector<std::string>& stores) const;
-    // The buyer's own purchases and the team's: "总共…（本人…）".
+    // The team's totals, the buyer's `own` with the others' purchases.
+    bookdata::SelectionTotals TeamTotals(const bookdata::SelectionTotals& own) const;
+    // The team's totals and the buyer's own: "总共…（本人…）".
     std::string TeamTotalsText(const bookdata::SelectionTotals& own) const;
     // A notice when the current purchase is a colleague's; true when it is
     // this store's own.

@@ -163,9 +163,10 @@ void TShelvoMain::FillEntryFromOffer(bool held)
 
 void TShelvoMain::ShowFilesInStatusLine()
 {
-    QString line = catalogue_ ? messages::FilesInUse(FileNameOf(appState.DataFileName),
-                                                     FileNameOf(catalogue_->FileName()), catalogue_->Size())
-                              : messages::kStatusLine;
+    const QString files = catalogue_ ? messages::FilesInUse(FileNameOf(appState.DataFileName),
+                                                            FileNameOf(catalogue_->FileName()), catalogue_->Size())
+                                     : QString();
+    QString line = catalogue_ ? files : messages::kStatusLine;
     if (team_) {
         const team::Status status = team_->Current();
         const QString server = QString::fromUtf8(team::ServerLabel(team_->Settings()));
@@ -179,10 +180,7 @@ void TShelvoMain::ShowFilesInStatusLine()
         case team::LinkState::Offline: line = messages::TeamOffline(why); break;
         case team::LinkState::Refused: line = messages::TeamRefused(why); break;
         }
-        if (catalogue_) line = messages::FilesInUse(FileNameOf(appState.DataFileName),
-                                                    FileNameOf(catalogue_->FileName()), catalogue_->Size()) +
-                               "    " + line.trimmed();
-        else line = " " + line;
+        line = catalogue_ ? files + "    " + line : " " + line;
         palBottom->setToolTip(QString::fromUtf8(status.why));
     }
     palBottom->SetCaption(line);

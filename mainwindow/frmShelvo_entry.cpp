@@ -244,7 +244,9 @@ void TShelvoMain::btDelClick()
 
 void TShelvoMain::btFileClick()
 {
-    if (team_ ? lbSum->Caption().rfind(bookdata::EmptyTotalsText, 0) == 0 : lbSum->Caption() == bookdata::EmptyTotalsText) {
+    const bool nothing =
+        team_ ? storeEmpty_ && team_->Others()->empty() : lbSum->Caption() == bookdata::EmptyTotalsText;
+    if (nothing) {
         platform::Dialogs().Notice(messages::kNothingSelected);
         return;
     }

@@ -74,7 +74,7 @@ void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::strin
     }
 }
 
-std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) const
+bookdata::SelectionTotals TShelvoMain::TeamTotals(const bookdata::SelectionTotals& own) const
 {
     bookdata::SelectionTotals all = own;
     const auto others = team_->Others();  // held: the link may list anew meanwhile
@@ -86,9 +86,14 @@ std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) co
         } catch (const bookdata::ConvertError&) {
         }
     }
+    return all;
+}
+
+std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) const
+{
     // "总共…" and, in brackets, the buyer's own without "总共".
     const std::string mine = bookdata::TotalsText(own);
-    return bookdata::TotalsText(all) + "\xa3\xa8\xb1\xbe\xc8\xcb" + mine.substr(4) + "\xa3\xa9";  // （本人…）
+    return bookdata::TotalsText(TeamTotals(own)) + "\xa3\xa8\xb1\xbe\xc8\xcb" + mine.substr(4) + "\xa3\xa9";  // （本人…）
 }
 
 bool TShelvoMain::CurrentPurchaseIsOwn()
@@ -120,10 +125,11 @@ void TShelvoMain::ExportTeamSelection(bool csv)
         rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title], row[SelectionColumn::Publisher],
                         bookdata::Trim(row[SelectionColumn::UnitPrice]), bookdata::Trim(row[SelectionColumn::Copies]),
                         row[SelectionColumn::Count]});
-    // The totals without the buyer's own share: the list is the team's.
-    std::string totals = lbSum->Caption();
-    totals = totals.substr(0, totals.find("\xa3\xa8\xb1\xbe\xc8\xcb"));
+    // The team's totals alone: the list is the team's.
+    const auto own = bookdata::ComputeTotals(appState.SelBookFile);
     bookdata::ExportTeamSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, rows,
-                                  dlgSave.Utf8FileName(), totals, bookdata::TodayText(),
+                                  dlgSave.Utf8FileName(),
+                                  bookdata::TotalsText(TeamTotals(own.value_or(bookdata::SelectionTotals{}))),
+                                  bookdata::TodayText(),
                                   {appState.SelBookFile, appState.SelBookTmpFile});
 }
