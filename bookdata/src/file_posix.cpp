@@ -221,6 +221,52 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
 
 FileLock::~FileLock() { ::close(Fd(handle_)); }
 
+namespace {
+
+// Locks of an open file description: two opens of the file conflict, also in
+// one program, and closing another descriptor of the file keeps them.
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK, kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK, kGetLock = F_GETLK;
+#endif
+
+struct flock SlotLock(int slot, int count)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = slot;
+    lock.l_len = count;
+    return lock;
+}
+
+}  // namespace
+
+PresenceMark::PresenceMark(const std::string& path) : handle_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+{
+    if (handle_ < 0) return;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        struct flock lock = SlotLock(slot, 1);
+        if (::fcntl(Fd(handle_), kSetLock, &lock) == 0) {
+            slot_ = slot;
+            return;
+        }
+    }
+}
+
+PresenceMark::~PresenceMark()
+{
+    if (handle_ >= 0) ::close(Fd(handle_));
+}
+
+bool PresenceMark::OthersPresent() const
+{
+    if (handle_ < 0) return false;
+    struct flock lock = SlotLock(0, kSlots);
+    return ::fcntl(Fd(handle_), kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 std::string LinkTarget(const std::string& path)
 {
     std::string target = path;

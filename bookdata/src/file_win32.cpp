@@ -309,6 +309,67 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience) 
 
 FileLock::~FileLock() { ::CloseHandle(Handle(handle_)); }
 
+namespace {
+
+bool LockSlot(HANDLE h, int slot)
+{
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(slot);
+    return ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+void UnlockSlot(HANDLE h, int slot)
+{
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(slot);
+    ::UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+}  // namespace
+
+PresenceMark::PresenceMark(const std::string& path) : handle_(kClosed)
+{
+    if (NamesWindowsDevice(path)) return;
+    std::wstring wide;
+    try {
+        wide = Wide(path);
+    } catch (const IoError&) {
+        return;
+    }
+    const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (LockSlot(h, slot)) {
+            slot_ = slot;
+            return;
+        }
+    }
+}
+
+PresenceMark::~PresenceMark()
+{
+    if (handle_ != kClosed) ::CloseHandle(Handle(handle_));
+}
+
+// A slot that cannot be locked is another handle's, of this or another
+// program.
+bool PresenceMark::OthersPresent() const
+{
+    if (handle_ == kClosed) return false;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slot == slot_) continue;
+        if (!LockSlot(Handle(handle_), slot)) {
+            if (::GetLastError() == ERROR_LOCK_VIOLATION) return true;
+            continue;
+        }
+        UnlockSlot(Handle(handle_), slot);
+    }
+    return false;
+}
+
 // Only a link (a reparse point) is resolved, so that every other path keeps
 // the form it was given in.
 std::string LinkTarget(const std::string& path)

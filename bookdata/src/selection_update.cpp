@@ -15,6 +15,8 @@ namespace bookdata {
 // through a link and directly take the same lock.
 std::string StoreLockPath(const std::string& storePath) { return LinkTarget(storePath) + ".lock"; }
 
+std::string StorePresencePath(const std::string& storePath) { return LinkTarget(storePath) + ".inuse"; }
+
 namespace {
 
 // Held by every change from reading the store to replacing it.
@@ -136,6 +138,49 @@ void ResetSelection(const std::string& storePath, const std::string& tmpPath)
     const StoreChange change(storePath, tmpPath);
     ReplaceFileAtomically(storePath, tmpPath);
     WriteFileAtomically(storePath, "1\r\n");
+}
+
+namespace {
+
+// The store's path without its extension, where the store's name has one.
+std::string WithoutExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t folder = path.find_last_of(kPathSeparators);
+    if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) return path;
+    return path.substr(0, dot);
+}
+
+// True when something, a file or anything else, has the name.
+bool NameTaken(const std::string& path)
+{
+    if (FileExists(path)) return true;
+    try {
+        RequireRegularOrMissing(path);
+    } catch (const IoError&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string SelectionBackupPath(const std::string& storePath, std::string_view when)
+{
+    const std::string stem = WithoutExtension(storePath) + "." + std::string(when);
+    std::string backup = stem + ".bak";
+    for (int n = 2; NameTaken(backup); ++n) backup = stem + "-" + IntToStr(n) + ".bak";
+    return backup;
+}
+
+std::string BackUpAndResetSelection(const std::string& storePath, const std::string& tmpPath, std::string_view when)
+{
+    const StoreChange change(storePath, tmpPath);
+    const std::string backup = SelectionBackupPath(storePath, when);
+    ReplaceFileAtomically(storePath, backup);
+    ReplaceFileAtomically(storePath, tmpPath);
+    WriteFileAtomically(storePath, "1\r\n");
+    return backup;
 }
 
 }  // namespace bookdata

@@ -330,6 +330,44 @@ TEST_F(SelectionUpdateTest, ResetKeepsTheSelectionInTheScratchCopy)
     EXPECT_EQ(Save("z"), 1);
 }
 
+TEST_F(SelectionUpdateTest, ResetWithBackupKeepsEveryEarlierStoreUnderAFreeName)
+{
+    const std::string first = Lines({"3", "1^^a^^T^^P^^1.00^^1", "2^^b^^T^^P^^1.00^^2"});
+    Store(first);
+    EXPECT_EQ(SelectionBackupPath(store, "20261215-0930"), dir.File("sel_book.20261215-0930.bak"));
+    EXPECT_EQ(BackUpAndResetSelection(store, tmp, "20261215-0930"), dir.File("sel_book.20261215-0930.bak"));
+    EXPECT_EQ(ReadBytes(dir.File("sel_book.20261215-0930.bak")), first);
+    EXPECT_EQ(ReadBytes(store), "1\r\n");
+    EXPECT_EQ(ReadBytes(tmp), first);
+
+    // A second reset in the same minute, and a folder in the way of a third
+    // name, never write over a backup.
+    const std::string second = Lines({"2", "1^^c^^T^^P^^1.00^^1"});
+    Store(second);
+    std::filesystem::create_directories(dir.File("sel_book.20261215-0930-2.bak"));
+    EXPECT_EQ(BackUpAndResetSelection(store, tmp, "20261215-0930"), dir.File("sel_book.20261215-0930-3.bak"));
+    EXPECT_EQ(ReadBytes(dir.File("sel_book.20261215-0930.bak")), first);
+    EXPECT_EQ(ReadBytes(dir.File("sel_book.20261215-0930-3.bak")), second);
+    EXPECT_EQ(ReadBytes(store), "1\r\n");
+
+    // The backup brought back by copying it over the store is the store.
+    std::filesystem::copy_file(dir.File("sel_book.20261215-0930.bak"), store,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(ComputeTotals(store)->Copies, 3);
+    EXPECT_EQ(Save("d"), 3);
+}
+
+TEST_F(SelectionUpdateTest, ResetWhoseBackupCannotBeWrittenKeepsTheStore)
+{
+    const std::string records = Lines({"3", "1^^a^^T^^P^^1.00^^1"});
+    Store(records);
+    WriteBytes(tmp, "earlier");
+    // The backup's name leads into a folder that does not exist.
+    EXPECT_THROW(BackUpAndResetSelection(store, tmp, "missing/0930"), IoError);
+    EXPECT_EQ(ReadBytes(store), records);
+    EXPECT_EQ(ReadBytes(tmp), "earlier");
+}
+
 TEST_F(SelectionUpdateTest, ResetThatCannotSaveTheSelectionKeepsTheStore)
 {
     const std::string records = Lines({"3", "1^^a^^T^^P^^1.00^^1"});

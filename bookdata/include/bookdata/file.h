@@ -118,6 +118,28 @@ private:
     std::intptr_t handle_;
 };
 
+// Lets the programs that use one file tell of each other: while it lives,
+// the mark holds one of kSlots byte locks of the file `path` (created when
+// missing, never removed), which the system lets go when the program ends,
+// also when it dies. Where the file cannot be opened or the file system has
+// no locks it holds nothing and sees nobody; it never raises for that.
+class PresenceMark {
+public:
+    static constexpr int kSlots = 64;
+
+    explicit PresenceMark(const std::string& path);
+    ~PresenceMark();
+    PresenceMark(const PresenceMark&) = delete;
+    PresenceMark& operator=(const PresenceMark&) = delete;
+
+    // True when another program holds a mark on the file now.
+    bool OthersPresent() const;
+
+private:
+    std::intptr_t handle_;
+    int slot_ = -1;
+};
+
 // Removes a file if it can; reports nothing.
 void RemoveFileQuietly(const std::string& path) noexcept;
 

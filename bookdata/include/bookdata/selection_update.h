@@ -23,6 +23,10 @@ inline constexpr std::chrono::milliseconds kStoreLockPatience{5000};
 // The lock file beside the store; it stays once made.
 std::string StoreLockPath(const std::string& storePath);
 
+// The file on which the programs using the store hold their PresenceMark;
+// it stays once made.
+std::string StorePresencePath(const std::string& storePath);
+
 // Creates the store of a first start, the counter line "1", unless another
 // program made it first. Written atomically: the store is whole or absent.
 void CreateSelectionStore(const std::string& storePath);
@@ -47,5 +51,15 @@ void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPa
 // counter line "1". When the scratch copy cannot be written the store stays;
 // a failure leaves no replacement file behind.
 void ResetSelection(const std::string& storePath, const std::string& tmpPath);
+
+// Where BackUpAndResetSelection would keep the store now: "sel_book.<when>.bak"
+// beside the store "sel_book.dat", with "-2", "-3", ... before ".bak" while
+// that name is taken.
+std::string SelectionBackupPath(const std::string& storePath, std::string_view when);
+
+// As ResetSelection, but first copies the store, under the same lock, into a
+// backup at SelectionBackupPath, which nothing else writes. Returns the backup's path. When the backup cannot be written the store
+// stays as it was.
+std::string BackUpAndResetSelection(const std::string& storePath, const std::string& tmpPath, std::string_view when);
 
 }  // namespace bookdata

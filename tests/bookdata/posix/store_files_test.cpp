@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -173,4 +174,30 @@ TEST(StoreFiles, LinkedAndDirectNamesShareTheLock)
     ASSERT_EQ(::symlink("../sel_book.dat", linked.c_str()), 0);
     const FileLock held(StoreLockPath(store), std::chrono::milliseconds(0));
     EXPECT_TRUE(SameFile(StoreLockPath(linked), StoreLockPath(store)));
+}
+
+TEST(StoreFiles, AProgramThatDiesLetsGoOfItsPresence)
+{
+    TempDir dir;
+    const std::string path = dir.File("sel_book.dat.inuse");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const PresenceMark mark(path);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const PresenceMark mine(path);
+    EXPECT_TRUE(mine.OthersPresent());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(mine.OthersPresent());
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
