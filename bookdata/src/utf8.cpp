@@ -49,12 +49,16 @@ std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
 {
     std::string out;
     out.reserve(utf8.size());
+    char16_t last = 0;  // the character written last, from `lastAt` on
+    std::size_t lastAt = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t ascii = i;
         while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
         if (ascii > i) {
             out.append(utf8.substr(i, ascii - i));
             i = ascii;
+            last = static_cast<char16_t>(out.back());
+            lastAt = out.size() - 1;
             continue;
         }
         std::size_t length = 0;
@@ -62,6 +66,14 @@ std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced)
         i += length;
         // A bad character or one beyond the basic plane is "?" as well.
         const char16_t c = character > 0 && character < 0x10000 ? static_cast<char16_t>(character) : u'\xfffe';
+        if (const char16_t composed = bookdata::Cp936Composed(last, c)) {
+            out.resize(lastAt);
+            bookdata::AppendCp936(out, composed);
+            last = composed;
+            continue;
+        }
+        last = c;
+        lastAt = out.size();
         if (!bookdata::AppendCp936(out, c) && replaced) ++*replaced;
     }
     return out;

@@ -60,55 +60,6 @@ constexpr Layout kMarc21 = {"020", "245", 'a', 'b', "245", 'c', "100", 'a', {"26
 constexpr Layout kUnimarc = {"010", "200", 'a', 'e', "200", 'f', "700", 'a', {"210", "214"}, 'c', 'd', 'd', "", ' ',
                              {"995", "905"}};
 
-// A letter and a combining mark that code page 936 holds as one character
-// (the letters of pinyin, é, ê, ü, ≠): MARC records in UTF-8 often keep
-// them apart, which code page 936 cannot.
-struct Composition {
-    char32_t base, mark, composed;
-};
-constexpr Composition kCompositions[] = {
-    {0x003c, 0x0338, 0x226e}, {0x003d, 0x0338, 0x2260}, {0x003e, 0x0338, 0x226f}, {0x0061, 0x0300, 0x00e0},
-    {0x0061, 0x0301, 0x00e1}, {0x0061, 0x0304, 0x0101}, {0x0061, 0x030c, 0x01ce}, {0x0065, 0x0300, 0x00e8},
-    {0x0065, 0x0301, 0x00e9}, {0x0065, 0x0302, 0x00ea}, {0x0065, 0x0304, 0x0113}, {0x0065, 0x030c, 0x011b},
-    {0x0069, 0x0300, 0x00ec}, {0x0069, 0x0301, 0x00ed}, {0x0069, 0x0304, 0x012b}, {0x0069, 0x030c, 0x01d0},
-    {0x006e, 0x0301, 0x0144}, {0x006e, 0x030c, 0x0148}, {0x006f, 0x0300, 0x00f2}, {0x006f, 0x0301, 0x00f3},
-    {0x006f, 0x0304, 0x014d}, {0x006f, 0x030c, 0x01d2}, {0x0075, 0x0300, 0x00f9}, {0x0075, 0x0301, 0x00fa},
-    {0x0075, 0x0304, 0x016b}, {0x0075, 0x0308, 0x00fc}, {0x0075, 0x030c, 0x01d4}, {0x00fc, 0x0300, 0x01dc},
-    {0x00fc, 0x0301, 0x01d8}, {0x00fc, 0x0304, 0x01d6}, {0x00fc, 0x030c, 0x01da},
-};
-
-// The UTF-8 text with the letter-and-mark pairs above joined; all other
-// bytes as they were.
-std::string Composed(std::string utf8)
-{
-    // The marks U+0300-U+033F are CC 80 to CC BF.
-    if (utf8.find('\xcc') == std::string::npos) return utf8;
-    std::string out;
-    char32_t last = 0;  // the character `out` ends with, from `lastAt` on
-    std::size_t lastAt = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        char32_t code = c < 0x80 ? c : 0;
-        if (n == 2 && i + 1 < utf8.size()) code = ((c & 0x1fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3fu);
-        const Composition* joined = nullptr;
-        for (const Composition& k : kCompositions) {
-            if (k.base == last && k.mark == code) joined = &k;
-        }
-        if (joined) {
-            out.resize(lastAt);
-            bookdata::AppendUtf8(out, joined->composed);
-            last = joined->composed;
-        } else {
-            lastAt = out.size();
-            out.append(utf8, i, n);
-            last = code;
-        }
-        i += n;
-    }
-    return out;
-}
-
 std::string_view Title(const Record& record, const Layout& layout, char code)
 {
     // A record in Latin script may give the Chinese title in its linked 880.
@@ -184,7 +135,6 @@ std::string CleanText(std::string_view utf8)
         }
     }
     if (out < text.size()) text.resize(out);
-    text = Composed(std::move(text));
     std::string_view rest = text;
     while (const std::size_t n = EdgeMark(rest, false)) rest.remove_prefix(n);
     while (const std::size_t n = EdgeMark(rest, true)) rest.remove_suffix(n);

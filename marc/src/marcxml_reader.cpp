@@ -1,4 +1,5 @@
-// MARC records in XML: MARCXML and MarcXchange, also inside other XML.
+// MARC records in XML: MARCXML and MarcXchange in any namespace, also inside
+// other XML.
 #include <libxml/encoding.h>
 #include <libxml/xmlreader.h>
 
@@ -116,9 +117,20 @@ bool IsMarcNamespace(const xmlChar* uri)
            std::strcmp(name, "info:lc/xmlns/marcxchange-v1") == 0;
 }
 
+// True when the element holds a leader, a control field or a data field: a
+// MARC record in a namespace of its own (CNMARC's, KORMARC's), not the
+// wrapper of one that a search or harvesting service calls "record".
+bool HoldsMarcFields(const xmlNode* node)
+{
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (Named(child, "leader") || Named(child, "controlfield") || Named(child, "datafield")) return true;
+    }
+    return false;
+}
+
 // MARCXML: each MARC <record> element is expanded on its own and freed once
-// read, wherever it stands: in a collection, or wrapped in the answer of a
-// search (SRU) or harvesting (OAI-PMH) service.
+// read, wherever it stands and whatever its namespace: in a collection, or
+// wrapped in the answer of a search (SRU) or harvesting (OAI-PMH) service.
 class MarcXmlReader : public Reader::Impl {
 public:
     MarcXmlReader(std::unique_ptr<bookdata::InFile> file, std::string head, std::function<void(const Skip&)> onSkip)
@@ -135,12 +147,18 @@ public:
     bool Next(Record& record, std::string& where) override
     {
         while (status_ == 1) {
-            if (!AtMarcRecord()) {
+            if (!AtRecord()) {
                 Step(xmlTextReaderRead(reader_));
                 continue;
             }
+            const bool marcNamespace = IsMarcNamespace(xmlTextReaderConstNamespaceUri(reader_));
             xmlNodePtr node = xmlTextReaderExpand(reader_);
             RethrowReadFailure();
+            if (!marcNamespace && !(node && HoldsMarcFields(node))) {
+                // A wrapper, such as a search service's: the record may be inside.
+                Step(xmlTextReaderRead(reader_));
+                continue;
+            }
             where = "line " + std::to_string(node ? xmlGetLineNo(node) : xmlTextReaderGetParserLineNumber(reader_));
             const bool read = node && FromMarcXml(node, record);
             Step(xmlTextReaderNext(reader_));
@@ -159,11 +177,12 @@ public:
     }
 
 private:
-    bool AtMarcRecord() const
+    // A <record> element in any namespace; one outside the MARC namespaces
+    // is a MARC record only when it holds MARC fields.
+    bool AtRecord() const
     {
         return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT &&
-               std::strcmp(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_)), "record") == 0 &&
-               IsMarcNamespace(xmlTextReaderConstNamespaceUri(reader_));
+               std::strcmp(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader_)), "record") == 0;
     }
 
     void Step(int status)

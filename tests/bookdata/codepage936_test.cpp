@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bookdata/codepage936.h"
+#include "bookdata/utf8.h"
 
 using namespace bookdata;
 
@@ -50,4 +51,57 @@ TEST(Codepage936, EveryPairReadsAndWritesBack)
     }
     EXPECT_EQ(pairs, 23940u);  // every lead byte with every trail byte
     EXPECT_EQ(checksum, 8843853070863284533u);
+}
+
+// A Latin letter with a diacritic that code page 936 lacks keeps its base
+// letter, whether the letter comes whole or as a letter and combining marks;
+// one that code page 936 has stays itself. Only what has no base letter is
+// "?", and only that is counted.
+TEST(Codepage936, LettersItLacksKeepTheirBaseLetter)
+{
+    struct Case {
+        const char* utf8;
+        const char* gbk;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {"FÖRNUFT", "FORNUFT", 0},
+        {"FO\u0308RNUFT", "FORNUFT", 0},
+        {"Ørsted, Øre, ø", "Orsted, Ore, o", 0},
+        {"Ångström", "Angstrom", 0},
+        {"Straße", "Strasse", 0},
+        {"Æsop, Œuvres, encyclopædia", "AEsop, OEuvres, encyclopaedia", 0},
+        {"Łódź, Dvořák, Đakovo, Ħamrun", "L\xa8\xae" "dz, Dvor\xa8\xa2k, Dakovo, Hamrun", 0},  // ó, á held
+        {"Việt, Dương", "Viet, Duong", 0},  // Vietnamese, letters with two marks
+        {"t\ufe20s\ufe21", "ts", 0},        // the halves of a ligature mark
+        // What code page 936 has stays, also when a mark comes apart.
+        {"café, Müller, lǚ", "caf\xa8\xa6, M\xa8\xb9ller, l\xa8\xb7", 0},
+        {"cafe\u0301", "caf\xa8\xa6", 0},
+        {"lu\u0308\u030c", "l\xa8\xb7", 0},
+        {"E\u0301ditions Galile\u0301", "Editions Galil\xa8\xa6", 0},
+        {"e\u0301\u0301", "\xa8\xa6", 0},
+        {"数\u0301据", "\xca\xfd\xbe\xdd", 0},  // a mark on what is no letter goes as well
+        // No base letter.
+        {"Þing", "?ing", 1},
+        {"Ŋ한😀", "???", 3},
+    };
+    for (const Case& c : cases) {
+        std::size_t replaced = 0;
+        EXPECT_EQ(Utf8ToGbk(c.utf8, &replaced), c.gbk) << c.utf8;
+        EXPECT_EQ(replaced, c.replaced) << c.utf8;
+    }
+
+    // One character at a time, as the window writes what is typed.
+    struct Single {
+        char16_t character;
+        const char* gbk;
+        bool held;
+    };
+    const Single singles[] = {{u'Ö', "O", true}, {u'ß', "ss", true}, {0x0308, "", true},
+                              {u'é', "\xa8\xa6", true}, {u'Þ', "?", false}, {0xd800, "?", false}};
+    for (const Single& s : singles) {
+        std::string out;
+        EXPECT_EQ(AppendCp936(out, s.character), s.held) << std::hex << int(s.character);
+        EXPECT_EQ(out, s.gbk) << std::hex << int(s.character);
+    }
 }

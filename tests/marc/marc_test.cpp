@@ -312,6 +312,48 @@ TEST(Reader, FindsMarcRecordsInsideOtherXml)
     EXPECT_TRUE(fromOai.skips.empty());
 }
 
+// Libraries' search services answer with MARC records in namespaces of
+// their own (CNMARC under the national library's, KORMARC, UNIMARC), also
+// inside a wrapper element called "record"; an element that is only called
+// "record" is no record and no skip.
+TEST(Reader, FindsMarcRecordsInAnyNamespace)
+{
+    const std::string cnmarc =
+        "<record xmlns=\"http://www.nlc.cn/\"><leader>00000nam0 2200000   450 </leader>"
+        "<controlfield tag=\"001\">012345</controlfield>"
+        "<datafield tag=\"200\" ind1=\"1\" ind2=\" \"><subfield code=\"a\">红楼梦</subfield></datafield></record>";
+    const std::string sru =
+        "<?xml version=\"1.0\"?>\n<zs:searchRetrieveResponse xmlns:zs=\"http://www.loc.gov/zing/srw/\"><zs:records>"
+        "<zs:record><zs:recordSchema>cnmarc</zs:recordSchema><zs:recordData>" + cnmarc +
+        "</zs:recordData><zs:recordPosition>1</zs:recordPosition></zs:record>\n"
+        "<zs:record><zs:recordData><k:record xmlns:k=\"http://www.nl.go.kr/kormarc\">"
+        "<k:leader>00000nam  2200000 c 4500</k:leader><k:datafield tag=\"245\" ind1=\"1\" ind2=\"0\">"
+        "<k:subfield code=\"a\">Second</k:subfield></k:datafield></k:record></zs:recordData></zs:record>\n"
+        "<zs:record><zs:recordData><u:record xmlns:u=\"urn:example:unimarc\"><u:datafield tag=\"200\" ind1=\"1\" "
+        "ind2=\" \"><u:subfield code=\"a\">No leader</u:subfield></u:datafield></u:record></zs:recordData>"
+        "</zs:record>\n"
+        "<zs:record><zs:recordData><dc:record xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Only called so"
+        "</dc:title></dc:record></zs:recordData></zs:record></zs:records></zs:searchRetrieveResponse>\n";
+    const std::string oai =
+        "<?xml version=\"1.0\"?>\n<OAI-PMH xmlns=\"http://www.openarchives.org/OAI/2.0/\"><ListRecords>"
+        "<record><header><identifier>oai:1</identifier></header><metadata>" + cnmarc + "</metadata></record>"
+        "</ListRecords></OAI-PMH>\n";
+    TempFolder dir;
+    const ReadResult fromSru = ReadFile(dir.File("sru.xml", sru));
+    ASSERT_EQ(fromSru.records.size(), 2u);
+    EXPECT_EQ(fromSru.records[0].First("200", 'a'), "红楼梦");
+    EXPECT_EQ(fromSru.records[0].fields[0].data, "012345");
+    EXPECT_EQ(fromSru.records[0].leader, "00000nam0 2200000   450 ");
+    EXPECT_EQ(fromSru.records[1].First("245", 'a'), "Second");
+    ASSERT_EQ(fromSru.skips.size(), 1u);
+    EXPECT_EQ(fromSru.skips[0].where, "line 4");
+    EXPECT_EQ(fromSru.skips[0].why, "a record without a leader");
+    const ReadResult fromOai = ReadFile(dir.File("oai.xml", oai));
+    ASSERT_EQ(fromOai.records.size(), 1u);
+    EXPECT_EQ(fromOai.records[0].First("200", 'a'), "红楼梦");
+    EXPECT_TRUE(fromOai.skips.empty());
+}
+
 // XML as library systems write it: in code page 936, in UTF-16, with a
 // leader set on lines of its own; and XML that only pretends to be records.
 TEST(Reader, ReadsXmlInEveryFormItComes)
@@ -370,10 +412,7 @@ TEST(HoldingsFields, NumbersTextsAndPrices)
                             {"12345", ""}, {"", ""}};
     for (const Case& c : numbers) EXPECT_EQ(BookNumberIn(c.in), c.out) << c.in;
     const Case texts[] = {{"Rising tides /", "Rising tides"}, {"New York :", "New York"}, {"Jove Books,", "Jove Books"},
-                          {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"},
-                          // Letters and marks kept apart are joined where code page 936 has one character.
-                          {"E\xcc\x81" "ditions Galile\xcc\x81", "E\xcc\x81" "ditions Galil\xc3\xa9"},
-                          {"lu\xcc\x88\xcc\x8c", "l\xc7\x9a"}, {"e\xcc\x81\xcc\x81", "\xc3\xa9\xcc\x81"}};
+                          {"c1998.", "c1998"}, {"a\r\nb\x1a" "c", "a  b c"}, {" = Parallel ;", "Parallel"}};
     for (const Case& c : texts) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
     const Case prices[] = {{"$7.50", "7.50"}, {"CNY25.00", "25.00"}, {"25.00\xe5\x85\x83", "25.00"}, {"12.", "12"},
                            {"free", ""},     {"1,250.00", "1250.00"}, {"$.50", "0.50"}, {"3, 4", "3"}};
@@ -432,6 +471,45 @@ TEST(HoldingsFields, TitlesLoseSortMarksAndWidePunctuation)
     const ReadResult result = ReadFile(dir.File("in.mrc", marc8));
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(HoldingsLines(result.records[0], {}), std::vector<std::string>{"^^The divine comedy^^^^^^^^^^^^0"});
+}
+
+// A Latin letter with a diacritic that code page 936 lacks keeps its base
+// letter however the record writes it: whole, as a letter and a combining
+// mark, or in MARC-8 with the mark before the letter; a mark over two
+// letters (T︠S︡, as romanised Russian has it) goes. A letter code page 936
+// has stays; only one without a base letter (Þ) is "?" and counted.
+TEST(HoldingsFields, LettersGbkLacksKeepTheirBaseLetter)
+{
+    const auto xml = [](const std::string& title, const std::string& author, const std::string& publisher) {
+        return "<record><leader>00000nam a2200000 a 4500</leader><datafield tag=\"245\" ind1=\"1\" ind2=\"0\">"
+               "<subfield code=\"a\">" + title + "</subfield><subfield code=\"c\">" + author +
+               "</subfield></datafield><datafield tag=\"264\" ind1=\" \" ind2=\"1\"><subfield code=\"b\">" +
+               publisher + "</subfield></datafield></record>";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"in.xml", xml("FO\u0308RNUFT OCH \u00deING /",
+                       "S\u00f8ren A\u030angstro\u0308m ; Marina T\ufe20S\ufe21vetaeva.", "E\u0301ditions Galile\u0301e,")},
+        {"in.mrc", Iso2709({{"245", "10\x1f" "aFÖRNUFT OCH ÞING /\x1f" "cSøren Ångström ; Marina T︠S︡vetaeva."},
+                            {"264", " 1\x1f" "bÉditions Galilée,"}})},
+        {"marc8.mrc",
+         Iso2709({{"245", "10\x1f" "aF\xe8ORNUFT OCH \xa4ING /\x1f"
+                          "cS\xb2ren \xea" "Angstr\xe8om ; Marina \xebT\xecSvetaeva."},
+                  {"264", " 1\x1f" "b\xe2" "Editions Galil\xe2" "ee,"}},
+                 'a', ' ')},
+    };
+    const std::string line = "^^FORNUFT OCH ?ING^^^^Soren Angstrom ; Marina TSvetaeva^^Editions Galil\xa8\xa6" "e^^^^^^0";
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const ReadResult result = ReadFile(dir.File(c.name, c.file));
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        std::size_t replaced = 0;
+        EXPECT_EQ(HoldingsLines(result.records[0], {}, &replaced), std::vector<std::string>{line}) << c.name;
+        EXPECT_EQ(replaced, 1u) << c.name;
+    }
 }
 
 TEST(HoldingsFields, NamesRecordsThatAreNoBooks)

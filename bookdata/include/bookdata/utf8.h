@@ -7,8 +7,12 @@
 
 namespace bookdata {
 
-// A character that code page 936 cannot hold becomes "?"; so do bytes that
-// are no UTF-8. Adds the number of such characters to `*replaced`.
+// Each character as AppendCp936 writes it (a Latin letter with a diacritic
+// that code page 936 lacks as its base letter, a combining mark as nothing,
+// "?" for what has neither), but a letter and a combining mark that code
+// page 936 holds as one character (e and U+0301) as that character. Bytes
+// that are no UTF-8 become "?" as well. Adds the number of "?" to
+// `*replaced`.
 std::string Utf8ToGbk(std::string_view utf8, std::size_t* replaced = nullptr);
 
 // A byte that starts no character becomes "?"; 0x80 is the euro sign.

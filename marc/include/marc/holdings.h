@@ -26,8 +26,9 @@ std::string NotABook(const Record& record);
 
 // One line per distinct book number of the record (one line without a
 // number when it has none), the eight "^^"-separated fields in code page
-// 936, without the line end. Adds the characters that code page 936 cannot
-// hold (written as "?") to `*replaced`.
+// 936, without the line end: a Latin letter with a diacritic that code page
+// 936 lacks as its base letter. Adds the characters written as "?" (lacked,
+// and no such letter) to `*replaced`.
 std::vector<std::string> HoldingsLines(const Record& record, const HoldingsOptions& options,
                                        std::size_t* replaced = nullptr);
 
