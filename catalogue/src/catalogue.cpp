@@ -112,6 +112,17 @@ const Record* Catalogue::Find(std::string_view isbn13) const
     return first;
 }
 
+std::vector<const Record*> Catalogue::FindAll(std::string_view isbn13) const
+{
+    std::vector<const Record*> found;
+    if (!data_) return found;
+    data_->index.Candidates(isbn13, [&](std::uint64_t at) {
+        const Record& record = data_->records[at];
+        if (record.bookNumber == isbn13) found.push_back(&record);
+    });
+    return found;
+}
+
 const std::vector<Record>& Catalogue::Records() const
 {
     return (data_ ? *data_ : Empty()).records;
@@ -123,6 +134,14 @@ std::size_t Catalogue::Size() const
 const Skips& Catalogue::Skipped() const
 {
     return (data_ ? *data_ : Empty()).skips;
+}
+const Duplicates& Catalogue::Duplicated() const
+{
+    return (data_ ? *data_ : Empty()).duplicates;
+}
+const std::vector<TableColumns>& Catalogue::Tables() const
+{
+    return (data_ ? *data_ : Empty()).tables;
 }
 std::size_t Catalogue::Replaced() const
 {

@@ -118,6 +118,36 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The digits at the front of `text`, taken off it; how many.
+std::size_t TakeDigits(std::string_view& text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && IsDigit(text[n])) ++n;
+    text.remove_prefix(n);
+    return n;
+}
+
+}  // namespace
+
+bool IsScientificNotation(const Cell& cell)
+{
+    if (cell.number || cell.date) return false;
+    const std::string text = HalfWidth(CleanText(cell.text));
+    std::string_view rest = text;
+    if (rest.starts_with('\'')) rest.remove_prefix(1);
+    if (TakeDigits(rest) == 0) return false;
+    if (rest.starts_with('.')) {
+        rest.remove_prefix(1);
+        if (TakeDigits(rest) == 0) return false;
+    }
+    if (!rest.starts_with('e') && !rest.starts_with('E')) return false;
+    rest.remove_prefix(1);
+    if (rest.starts_with('+')) rest.remove_prefix(1);
+    return TakeDigits(rest) > 0 && rest.empty();
+}
+
+namespace {
+
 // The number of a number cell as stored ("19.8", "1.5E2"); nullopt for
 // anything else, also for a value with more after it ("12abc").
 std::optional<double> StoredNumber(std::string_view stored)

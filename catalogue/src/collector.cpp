@@ -1,5 +1,6 @@
 #include "catalogue/collector.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -28,18 +29,22 @@ std::string_view Collector::Store(std::string_view utf8)
     return data_.texts.Keep(StoreText(utf8, &data_.replaced));
 }
 
-void Collector::Add(const RawRecord& raw, std::string_view origin)
+const Record* Collector::Add(const RawRecord& raw, std::string_view origin)
 {
     const std::string number = BookNumberOf(raw.bookNumber);
     if (number.empty()) {
         ++data_.skips.noBookNumber;
-        return;
+        if (IsScientificNotation(raw.bookNumber)) {
+            if (data_.skips.scientific++ == 0)
+                data_.skips.scientificExample = HalfWidth(CleanText(raw.bookNumber.text));
+        }
+        return nullptr;
     }
     std::size_t replaced = 0;
     const std::string mainTitle = StoreText(raw.title, &replaced);
     if (mainTitle.empty()) {
         ++data_.skips.noTitle;
-        return;
+        return nullptr;
     }
     data_.replaced += replaced;
     Record record;
@@ -60,12 +65,27 @@ void Collector::Add(const RawRecord& raw, std::string_view origin)
     record.classNumber = Store(raw.classNumber);
     record.origin = Store(origin);
     data_.records.push_back(record);
+    return &data_.records.back();
 }
 
 void Collector::Finish()
 {
     data_.index = bookdata::KeyIndex(data_.records.size());
     for (std::size_t i = 0; i < data_.records.size(); ++i) data_.index.Add(data_.records[i].bookNumber, i);
+    // Book numbers are 13 digits: sorted as numbers, equal ones are neighbours.
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(data_.records.size());
+    for (const Record& record : data_.records) {
+        std::uint64_t value = 0;
+        std::from_chars(record.bookNumber.data(), record.bookNumber.data() + record.bookNumber.size(), value);
+        numbers.push_back(value);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] != numbers[i - 1]) continue;
+        ++data_.duplicates.extra;
+        if (i == 1 || numbers[i - 2] != numbers[i]) ++data_.duplicates.numbers;
+    }
 }
 
 }  // namespace catalogue

@@ -128,6 +128,7 @@ void ReadTextTable(std::string_view bytes, Collector& collector)
     while (splitter.Next(row)) {
         if (table.Take(++number, row) == 0) break;
     }
+    table.Finish();
 }
 
 }  // namespace catalogue

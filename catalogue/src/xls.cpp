@@ -93,6 +93,7 @@ void ReadXls(const std::string& path, Collector& collector)
             for (std::uint16_t c = 0; c < columns; ++c) row[c] = CellAt(xls.get(), r, c);
             if (table.Take(r + 1, row) == 0) break;
         }
+        table.Finish();
         found = found || table.FoundHeadings();
     }
     if (!found) throw NotACatalogue();

@@ -110,6 +110,7 @@ void ReadXlsx(std::string_view bytes, Collector& collector)
         TableReader table(collector, sheet.name);
         ReadSheet(*zip.Open(sheet.part), strings, styles,
                   [&table](std::uint32_t number, const Row& row) { return table.Take(number, row); });
+        table.Finish();
         found = found || table.FoundHeadings();
     }
     if (!found) throw NotACatalogue();

@@ -12,6 +12,7 @@
 #include "catalogue/errors.h"
 #include "catalogue/headings.h"
 #include "catalogue/sniff.h"
+#include "catalogue/table.h"
 #include "catalogue/text_table.h"
 #include "catalogue/xlsx.h"
 #include "bookdata/utf8.h"
@@ -52,17 +53,82 @@ TEST(Headings, MatchesNamesWhateverTheirDressing)
         {"丛书名", Column::Other},
         {"订数", Column::Other},
         {"出版地", Column::Other},
-        {"书名页", Column::None},
         {"", Column::None},
         {"(ISBN)", Column::None},
+        // As vendors write them: a name within, units, slashes and brackets around it.
+        {"书号/ISBN", Column::BookNumber},
+        {"ISBN/书号", Column::BookNumber},
+        {"ISBN号码", Column::BookNumber},
+        {"ISBN编号", Column::BookNumber},
+        {"书号ISBN", Column::BookNumber},
+        {"条码/ISBN", Column::BookNumber},
+        {"isbn码", Column::BookNumber},
+        {"ISBN-13", Column::BookNumber},
+        {"统一书号", Column::BookNumber},
+        {"EAN", Column::BookNumber},
+        {"书名/题名", Column::Title},
+        {"书刊名", Column::Title},
+        {"中文书名", Column::Title},
+        {"Book Title", Column::Title},
+        {"定价/元", Column::Price},
+        {"单价（元）", Column::Price},
+        {"定价(RMB)", Column::Price},
+        {"人民币定价", Column::Price},
+        {"List Price", Column::Price},
+        {"总码洋", Column::Price},
+        {"作者/译者", Column::Author},
+        {"出版社名称", Column::Publisher},
+        {"版别", Column::Publisher},
+        {"出版时间（年月）", Column::Date},
+        {"Pub Date", Column::Date},
+        {"分册题名", Column::Volume},
+        // Names within names of other columns.
+        {"所属丛书", Column::Other},
+        {"丛书号", Column::Other},
+        {"Series Title", Column::Other},
+        {"并列题名", Column::Other},
+        {"书名拼音", Column::Other},
+        {"副题名", Column::Subtitle},
+        {"Sub Title", Column::Subtitle},
+        {"出版社", Column::Publisher},
+        {"索书号", Column::Other},
+        {"征订号", Column::Other},
+        {"作者简介", Column::Other},
+        {"ISSN", Column::None},
+        {"ISSN号", Column::None},
+        // Prices that are not the list price.
+        {"实洋", Column::Other},
+        {"折扣", Column::Other},
+        {"折扣价", Column::Other},
+        {"折后单价", Column::Other},
+        {"实洋价格", Column::Other},
+        {"优惠价格", Column::Other},
+        {"外币定价", Column::Other},
+        {"Net Price", Column::Other},
+        {"Discount Price", Column::Other},
+        // English names only as whole words.
+        {"Last Updated", Column::None},
+        {"Booktitle", Column::None},
+        // Names of two columns: no heading.
+        {"书号书名", Column::None},
+        {"出版社/出版时间", Column::None},
+        {"说明：书号、书名见下表", Column::None},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchHeading(c.heading).column, c.column) << c.heading;
+
+    // A heading that is a name before one that holds it; a weaker name after both.
+    EXPECT_LT(MatchHeading("书名").rank, MatchHeading("英文书名").rank);
+    EXPECT_LT(MatchHeading("定价/元").rank, MatchHeading("码洋").rank);
+    EXPECT_LT(MatchHeading("ISBN").rank, MatchHeading("条码").rank);
+    // A note is no heading, whatever it holds.
+    EXPECT_EQ(MatchHeading("注：带星号的书名为新书，欢迎各图书馆选订，如有疑问请致电发行部").column, Column::None);
 
     EXPECT_EQ(HeadingKey("书名((（【"), "书名(((【");
     EXPECT_EQ(HeadingKey("(a(b)c"), "c");
     // Only a heading's first bytes are looked at.
     EXPECT_EQ(MatchHeading("书名" + std::string(kHeadingBytes, ' ')).column, Column::Title);
     EXPECT_EQ(MatchHeading(std::string(kHeadingBytes, ' ') + "书名").column, Column::None);
+    EXPECT_EQ(HeadingKey("Book\u00a0Title："), "booktitle");
 }
 
 Row Cells(std::initializer_list<const char*> texts)
@@ -74,12 +140,15 @@ Row Cells(std::initializer_list<const char*> texts)
 
 TEST(Headings, HeadingRowNeedsBookNumberAndTitle)
 {
-    const auto columns = HeadingColumns(Cells({"序号", "码洋", "书名", "ISBN", "定价", "条码"}));
+    const auto columns =
+        HeadingColumns(Cells({"序号", "码洋", "书名", "ISBN", "定价", "条码", "英文书名", "书号/ISBN"}));
     ASSERT_TRUE(columns);
-    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::BookNumber)], 3);  // ISBN before the barcode
-    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Title)], 2);
-    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Price)], 4);  // the price before the total
-    EXPECT_EQ((*columns)[static_cast<std::size_t>(Column::Author)], -1);
+    const auto choices = [&columns](Column c) { return (*columns)[static_cast<std::size_t>(c)]; };
+    // ISBN before the barcode, a name before a heading that holds it.
+    EXPECT_EQ(choices(Column::BookNumber), (std::vector{3, 7, 5}));
+    EXPECT_EQ(choices(Column::Title), (std::vector{2, 6}));
+    EXPECT_EQ(choices(Column::Price), (std::vector{4, 1}));  // the price before the total
+    EXPECT_TRUE(choices(Column::Author).empty());
 
     EXPECT_FALSE(HeadingColumns(Cells({"书名", "作者", "定价"})));
     EXPECT_FALSE(HeadingColumns(Cells({"ISBN", "作者"})));
@@ -114,6 +183,35 @@ TEST(Cells, BookNumberFromEveryForm)
         {{"9787111544937 9787111544938", false}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(BookNumberOf(c.cell), c.number) << c.cell.text;
+}
+
+TEST(Cells, BookNumbersInScientificNotationAreNamed)
+{
+    const struct {
+        Cell cell;
+        bool scientific;
+    } cases[] = {
+        {{"9.78711E+12", false}, true},
+        {{"9.787111544937e12", false}, true},
+        {{"'9.78711E+12", false}, true},
+        {{" 9.78711E+12 ", false}, true},
+        {{"９.７８７１１Ｅ＋１２", false}, true},
+        {{"7.11154E+09", false}, true},
+        {{"9.78711E+12", true}, false},  // a number cell keeps its digits
+        {{"9787111544937", false}, false},
+        {{"978-7-111-54493-7", false}, false},
+        {{"9.78711E-12", false}, false},
+        {{"9.E+12", false}, false},
+        {{"E+12", false}, false},
+        {{"9.78711E+12 9.78711E+12", false}, false},
+        {{"", false}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsScientificNotation(c.cell), c.scientific) << c.cell.text;
+        if (c.scientific) {
+            EXPECT_EQ(BookNumberOf(c.cell), "") << c.cell.text;
+        }
+    }
 }
 
 TEST(Cells, PriceWithTwoDecimals)
@@ -176,6 +274,8 @@ TEST(Cells, TextsCleanedAndStorable)
     EXPECT_EQ(CleanText("\u3000\u00a0题名\u00a0"), "题名");
     std::size_t replaced = 0;
     EXPECT_EQ(StoreText("书名^^副题^", &replaced), bookdata::Utf8ToGbk("书名^副题"));
+    // A letter code page 936 lacks keeps its base letter, also when its mark comes apart.
+    EXPECT_EQ(StoreText("FO\u0308RNUFT Øre", &replaced), "FORNUFT Ore");
     EXPECT_EQ(StoreText("emoji😀", &replaced), "emoji?");
     EXPECT_EQ(replaced, 1u);
 }
@@ -337,17 +437,25 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(CatalogueFile, FindsTheFirstOfDuplicates)
+TEST_F(CatalogueFile, FindsTheFirstOfDuplicatesAndKeepsEveryOne)
 {
     const Catalogue books(Write("dup.csv",
-                                "ISBN,书名\n9787111544937,第一\n978-7-302-51759-7,其他\n"
-                                "9787111544937,第二\n"));
-    ASSERT_EQ(books.Size(), 3u);
+                                "ISBN,书名,定价\n9787111544937,第一,45\n978-7-302-51759-7,其他,20\n"
+                                "9787111544937,第二,49\n7302517594,其他再版,22\n9787111544937,第三,50\n"));
+    ASSERT_EQ(books.Size(), 5u);
     const Record* found = books.Find("9787111544937");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->title, bookdata::Utf8ToGbk("第一"));
     EXPECT_EQ(found->origin, bookdata::Utf8ToGbk("第2行"));
     EXPECT_EQ(books.Find("9787302517597")->title, bookdata::Utf8ToGbk("其他"));
+    const std::vector<const Record*> all = books.FindAll("9787111544937");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], found);
+    EXPECT_EQ(all[1]->priceText, "49.00");
+    EXPECT_EQ(all[2]->origin, bookdata::Utf8ToGbk("第6行"));
+    EXPECT_TRUE(books.FindAll("9787020002207").empty());
+    EXPECT_EQ(books.Duplicated().numbers, 2u);
+    EXPECT_EQ(books.Duplicated().extra, 3u);
     EXPECT_EQ(books.Find("9787020002207"), nullptr);
     EXPECT_EQ(books.Find("978711154493"), nullptr);
     EXPECT_EQ(books.Find("978711154493x"), nullptr);
@@ -369,12 +477,103 @@ TEST_F(CatalogueFile, FailedLoadKeepsWhatWasHeld)
     EXPECT_EQ(moved.Find("9787111544937")->title, bookdata::Utf8ToGbk("书"));
 }
 
+// A library's search service answers with CNMARC records in the national
+// library's namespace, their titles in letters that code page 936 lacks.
+TEST_F(CatalogueFile, ReadsCnmarcAnswersInAnyNamespace)
+{
+    const Catalogue books(Write(
+        "sru.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zs:searchRetrieveResponse xmlns:zs=\"http://www.loc.gov/zing/srw/\">"
+        "<zs:records><zs:record><zs:recordData><record xmlns=\"http://www.nlc.cn/\">"
+        "<leader>00000nam0 2200000   450 </leader><datafield tag=\"010\" ind1=\" \" ind2=\" \">"
+        "<subfield code=\"a\">978-7-111-54493-7</subfield><subfield code=\"d\">CNY19.80</subfield></datafield>"
+        "<datafield tag=\"200\" ind1=\"1\" ind2=\" \"><subfield code=\"a\">FO\u0308RNUFT</subfield>"
+        "<subfield code=\"f\">Søren Ångström</subfield></datafield></record></zs:recordData></zs:record>"
+        "</zs:records></zs:searchRetrieveResponse>\n"));
+    ASSERT_EQ(books.Size(), 1u);
+    const Record* found = books.Find("9787111544937");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->title, "FORNUFT");
+    EXPECT_EQ(found->author, "Soren Angstrom");
+    EXPECT_EQ(found->priceText, "19.80");
+    EXPECT_EQ(books.Replaced(), 0u);
+    EXPECT_EQ(books.Format(), "marcxml");
+}
+
 TEST_F(CatalogueFile, CountsSkipsButNotEmptyRows)
 {
-    const Catalogue books(Write("skips.csv", "ISBN,书名\n123,短书号\n,,\n\n9787111544937,\n9787111544937,有\n"));
+    const Catalogue books(Write("skips.csv",
+                                "ISBN,书名\n123,短书号\n,,\n\n9787111544937,\n9787111544937,有\n"
+                                "9.78711E+12,科学计数\n9.78730E+12,又一\n"));
     EXPECT_EQ(books.Size(), 1u);
-    EXPECT_EQ(books.Skipped().noBookNumber, 1u);
+    EXPECT_EQ(books.Skipped().noBookNumber, 3u);
+    EXPECT_EQ(books.Skipped().scientific, 2u);
+    EXPECT_EQ(books.Skipped().scientificExample, "9.78711E+12");
     EXPECT_EQ(books.Skipped().noTitle, 1u);
+    EXPECT_EQ(books.Duplicated().numbers, 0u);
+}
+
+constexpr std::size_t Index(Column column)
+{
+    return static_cast<std::size_t>(column);
+}
+
+TEST_F(CatalogueFile, VendorsHeadingsAndTheColumnsTheyGave)
+{
+    const Catalogue books(Write("vendor.csv",
+                                "序号,书号/ISBN,书名/题名,丛书名,作者,出版社,出版地,定价/元,实洋\n"
+                                "1,9787111544937,计算机网络,网络丛书,谢希仁,电子工业出版社,北京,45.00,31.50\n"
+                                "2,9787302517597,数据结构,,严蔚敏,清华大学出版社,北京,待定,\n"));
+    ASSERT_EQ(books.Size(), 2u);
+    EXPECT_EQ(books.Records()[0].title, bookdata::Utf8ToGbk("计算机网络"));
+    EXPECT_EQ(books.Records()[0].publisher, bookdata::Utf8ToGbk("电子工业出版社"));
+    EXPECT_EQ(books.Records()[0].priceText, "45.00");
+    ASSERT_EQ(books.Tables().size(), 1u);
+    const TableColumns& read = books.Tables()[0];
+    EXPECT_EQ(read.sheet, "");
+    EXPECT_EQ(read.headings[Index(Column::BookNumber)], "书号/ISBN");
+    EXPECT_EQ(read.headings[Index(Column::Title)], "书名/题名");
+    EXPECT_EQ(read.headings[Index(Column::Publisher)], "出版社");
+    EXPECT_EQ(read.headings[Index(Column::Price)], "定价/元");
+    EXPECT_EQ(read.headings[Index(Column::Volume)], "");
+    EXPECT_EQ(read.records, 2u);
+    EXPECT_EQ(read.filled[Index(Column::Price)], 1u);
+    EXPECT_EQ(read.filled[Index(Column::Author)], 2u);
+
+    // A column whose cells give nothing is still the one taken, and counted empty.
+    const Catalogue unpriced(
+        Write("unpriced.csv", "ISBN,书名,单价（元）\n9787111544937,书一,待定\n9787302517597,书二,\n"));
+    ASSERT_EQ(unpriced.Tables().size(), 1u);
+    EXPECT_EQ(unpriced.Tables()[0].headings[Index(Column::Price)], "单价（元）");
+    EXPECT_EQ(unpriced.Tables()[0].filled[Index(Column::Price)], 0u);
+    EXPECT_EQ(unpriced.Tables()[0].records, 2u);
+}
+
+TEST_F(CatalogueFile, TheBookNumberColumnIsTheOneHoldingIsbns)
+{
+    // The vendor's ISBN column holds its own codes, the barcode the book
+    // numbers; more rows than are looked at to choose, kept in their order.
+    std::string text = "ISBN,条码,书名\n";
+    const std::size_t rows = kBookNumberSampleRows + 50;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string n = std::to_string(100000 + i);
+        text += "A-" + n + ",9787111" + n + ",书" + n + "\n";
+    }
+    const Catalogue barcodes(Write("barcodes.csv", text));
+    ASSERT_EQ(barcodes.Size(), rows);
+    for (const std::size_t i : {std::size_t{0}, kBookNumberSampleRows - 1, kBookNumberSampleRows, rows - 1}) {
+        EXPECT_EQ(barcodes.Records()[i].bookNumber, "9787111" + std::to_string(100000 + i)) << i;
+        EXPECT_EQ(barcodes.Records()[i].origin, bookdata::Utf8ToGbk("第" + std::to_string(i + 2) + "行")) << i;
+    }
+    EXPECT_EQ(barcodes.Tables()[0].headings[Index(Column::BookNumber)], "条码");
+
+    // Where both hold ISBNs, the better heading; 13 digits that are no ISBN do not count.
+    const Catalogue both(Write("both.csv", "条码,ISBN,书名\n9787111544937,9787111544937,书一\n"));
+    EXPECT_EQ(both.Tables()[0].headings[Index(Column::BookNumber)], "ISBN");
+    const Catalogue codes(
+        Write("codes.csv", "ISBN,条码,书名\n9787111544937,6901234567892,书一\n,6901234567893,书二\n"));
+    EXPECT_EQ(codes.Tables()[0].headings[Index(Column::BookNumber)], "ISBN");
+    EXPECT_EQ(codes.Size(), 1u);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ CHINESE_HEADINGS = ["ISBN（010#a）", "题名(200#a)", "分卷册", "副题名"
 ENGLISH_HEADINGS = ["ISBN", "Title", "Volume", "Subtitle", "Author", "Publisher", "Date", "Price", "Class"]
 
 
-def read_back_xlsx(path, fmt="xlsx"):
+def read_back_xlsx(path, fmt="xlsx", columns=None):
     expected = Expected(fmt)
     wb = openpyxl.load_workbook(path)
     for ws in wb.worksheets:
@@ -54,7 +54,7 @@ def read_back_xlsx(path, fmt="xlsx"):
             if all(c.value is None for c in row):
                 continue
             rows.append((row[0].row, [shown_xlsx(c) for c in row]))
-        expected.add_table(rows, lambda n, name=ws.title: "%s 第%d行" % (name, n))
+        expected.add_table(rows, lambda n, name=ws.title: "%s 第%d行" % (name, n), ws.title, columns)
     return expected
 
 
@@ -191,7 +191,7 @@ def write_xls(path):
     book.save(path)
 
 
-def read_back_xls(path):
+def read_back_xls(path, columns=None):
     expected = Expected("xls")
     book = xlrd.open_workbook(path, formatting_info=True)
     for sheet in book.sheets():
@@ -208,7 +208,7 @@ def read_back_xls(path):
                 else:
                     values.append(cell.value)
             rows.append((r + 1, values))
-        expected.add_table(rows, lambda n, name=sheet.name: "%s 第%d行" % (name, n))
+        expected.add_table(rows, lambda n, name=sheet.name: "%s 第%d行" % (name, n), sheet.name, columns)
     return expected
 
 
@@ -227,12 +227,12 @@ def write_text(path, encoding, delimiter, bom=b"", line_end="\r\n"):
         f.write(bom + buffer.getvalue().encode(encoding, errors="replace"))
 
 
-def read_back_text(path, encoding, delimiter, errors="strict"):
+def read_back_text(path, encoding, delimiter, errors="strict", columns=None):
     with open(path, "rb") as f:
         text = f.read().decode(encoding, errors=errors)
     rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=delimiter))
     expected = Expected("csv")
-    expected.add_table([(i + 1, r) for i, r in enumerate(rows)], lambda n: "第%d行" % n)
+    expected.add_table([(i + 1, r) for i, r in enumerate(rows)], lambda n: "第%d行" % n, "", columns)
     return expected
 
 
@@ -346,6 +346,59 @@ def write_prices(path):
         csv.writer(f, lineterminator="\n").writerows(rows)
 
 
+# Headings as vendors write them, and the fields they are (by column): the
+# ISBN column holds the vendor's own codes, the barcode the book numbers;
+# one number twice at two prices; series, place and net price not taken.
+VENDOR_HEADINGS = ["序号", "ISBN", "条码", "书名/题名", "丛书名", "副题名", "作者", "出版社", "出版地", "出版时间", "定价/元",
+                   "实洋", "折扣"]
+VENDOR_COLUMNS = {"isbn": 2, "title": 3, "subtitle": 5, "author": 6, "publisher": 7, "date": 9, "price": 10}
+VENDOR_BOOKS = [
+    [1, "HX-0001", 9787111544937, "计算机网络", "高等学校教材", "第7版", "谢希仁", "电子工业出版社", "北京", "2021-06", 45, 31.5,
+     0.7],
+    [2, "HX-0002", 9787111544937, "计算机网络（精装）", "高等学校教材", None, "谢希仁", "电子工业出版社", "北京", "2021-06", 49,
+     34.3, 0.7],
+    [3, "HX-0003", "978-7-302-51759-7", "数据结构", None, "C语言版", "严蔚敏", "清华大学出版社", "北京", "2020", "35.80元", 25.06,
+     0.7],
+    [4, "HX-0004", None, "无书号的书", None, None, "某人", "某出版社", "上海", "2019", 20, 14, 0.7],
+    [5, None, 9787020002207, "红楼梦", "中国古典文学读本丛书", None, "曹雪芹", "人民文学出版社", "北京", "1996.12", "59.70", 41.79,
+     0.7],
+]
+
+
+def write_vendor_xlsx(path):
+    wb = openpyxl.Workbook()
+    wb.active.title = "征订"
+    wb.active.append(VENDOR_HEADINGS)
+    for book in VENDOR_BOOKS:
+        wb.active.append(book)
+    wb.save(path)
+
+
+def write_vendor_xls(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("征订")
+    for r, row in enumerate([VENDOR_HEADINGS] + VENDOR_BOOKS):
+        for c, v in enumerate(row):
+            if v is not None:
+                sheet.write(r, c, v)
+    book.save(path)
+
+
+# A list as Excel saves it as CSV (GBK) when its book numbers are numbers:
+# "9.78711E+12", the digits gone; one typed as text before saving.
+EXCEL_CSV = [["书号/ISBN", "书名", "作者", "定价（元）"],
+             ["9.78711E+12", "计算机网络", "谢希仁", "45"],
+             ["9.7873E+12", "数据结构", "严蔚敏", "35.8"],
+             ["9787020002207", "红楼梦", "曹雪芹", "59.7"]]
+# A price column whose cells give no price.
+UNPRICED_CSV = [["ISBN", "书名", "单价/元"], ["9787111544937", "书一", "待定"], ["9787302517597", "书二", ""]]
+
+
+def write_rows(path, rows, encoding):
+    with open(path, "w", encoding=encoding, newline="") as f:
+        csv.writer(f, lineterminator="\r\n").writerows(rows)
+
+
 def xls_with_garbage_workbook(path):
     """An .xls whose Workbook stream begins with garbage."""
     write_xls(path)
@@ -416,6 +469,9 @@ def build(folder, groups):
         write_zip(p("handwritten.xlsx"), workbook_parts(SHEET_XML, STRINGS_XML))
         case("xlsx", "inline strings, gaps, rows without r=", p("handwritten.xlsx"),
              read_back_xlsx(p("handwritten.xlsx")).output())
+        write_vendor_xlsx(p("vendor.xlsx"))
+        case("xlsx", "headings as vendors write them", p("vendor.xlsx"),
+             read_back_xlsx(p("vendor.xlsx"), columns=VENDOR_COLUMNS).output())
         shutil.copy(p("catalogue.xlsx"), p("catalogue-named.csv"))
         case("xlsx", "told by content, not by the extension", p("catalogue-named.csv"), cases[0][3])
 
@@ -423,6 +479,9 @@ def build(folder, groups):
         # A Chinese name with a blank: FreeXL opens files by a narrow name.
         write_xls(p("征订 目录.xls"))
         case("xls", "BIFF8 workbook", p("征订 目录.xls"), read_back_xls(p("征订 目录.xls")).output())
+        write_vendor_xls(p("vendor.xls"))
+        case("xls", "headings as vendors write them", p("vendor.xls"),
+             read_back_xls(p("vendor.xls"), VENDOR_COLUMNS).output())
 
     if "text" in groups:
         for name, encoding, delimiter, bom in (("utf8-comma.csv", "utf-8", ",", b""),
@@ -446,6 +505,13 @@ def build(folder, groups):
             case("text", name, p(name), read_back_text(p(name), encoding, ",", errors="replace").output())
         write_prices(p("prices.csv"))
         case("text", "prices in every form", p("prices.csv"), read_back_text(p("prices.csv"), "utf-8", ",").output())
+        write_rows(p("excel.csv"), EXCEL_CSV, "cp936")
+        case("text", "book numbers in scientific notation", p("excel.csv"),
+             read_back_text(p("excel.csv"), "cp936", ",", columns={"isbn": 0, "title": 1, "author": 2,
+                                                                    "price": 3}).output())
+        write_rows(p("unpriced.csv"), UNPRICED_CSV, "utf-8")
+        case("text", "a price column without a price", p("unpriced.csv"),
+             read_back_text(p("unpriced.csv"), "utf-8", ",", columns={"isbn": 0, "title": 1, "price": 2}).output())
 
     if "marc" in groups:
         for name, records, unimarc in (("marc21", MARC21, False), ("unimarc", UNIMARC, True)):
@@ -534,12 +600,14 @@ def build(folder, groups):
         with open(p("quotes.csv"), "w", encoding="utf-8") as f:
             f.write("ISBN,书名,备注\n9787121422362,书,x" + '"' * 1000000 + "\n")
         expected = Expected("csv")
+        expected.begin_table("", {"isbn": "ISBN", "title": "书名"})
         expected.add("第2行", {"isbn": "9787121422362", "title": "书"})
         case("errors", "a million quotes in a cell", p("quotes.csv"), expected.output())
         write_zip(p("brackets.xlsx"), workbook_parts(
             "<worksheet><sheetData>%s%s</sheetData></worksheet>" % (
                 inline_row(1, ["ISBN", "书名", "(" * 6000000]), inline_row(2, ["9787121422362", "书"]))))
         expected = Expected("xlsx")
+        expected.begin_table("手写", {"isbn": "ISBN", "title": "书名"})
         expected.add("手写 第2行", {"isbn": "9787121422362", "title": "书"})
         case("errors", "six million brackets in a heading", p("brackets.xlsx"), expected.output())
 
@@ -556,6 +624,7 @@ def build(folder, groups):
             inline_row(1, ["ISBN", "书名"]), inline_row(2, ["9787121422362", "书"]))
         workbook_of_sheets(p("same-sheet.xlsx"), sheet, 1000)
         expected = Expected("xlsx")
+        expected.begin_table("S0", {"isbn": "ISBN", "title": "书名"})
         expected.add("S0 第2行", {"isbn": "9787121422362", "title": "书"})
         case("bomb", "one sheet listed 1000 times", p("same-sheet.xlsx"), expected.output())
         workbook_of_sheets(p("many-sheets.xlsx"), sheet, 1001)

@@ -1,12 +1,13 @@
 # The catalogue rules written again in Python, over what openpyxl, xlrd and
 # the csv module read back from the fixtures: the lines shelvo-catalogue
-# must print.
+# must print. Headings are known here whole only; a fixture with headings as
+# vendors write them says which column is which field.
 import re
 
 HEADINGS = {
     "isbn": "isbn", "书号": "isbn", "标准书号": "isbn", "国际标准书号": "isbn", "isbn号": "isbn",
     "题名": "title", "书名": "title", "正题名": "title", "图书名称": "title", "title": "title",
-    "分卷册": "volume", "卷册": "volume", "分册": "volume",
+    "分卷册": "volume", "卷册": "volume", "分册": "volume", "volume": "volume",
     "副题名": "subtitle", "副书名": "subtitle", "subtitle": "subtitle",
     "责任者": "author", "著者": "author", "作者": "author", "编著者": "author", "author": "author",
     "出版社": "publisher", "出版者": "publisher", "publisher": "publisher",
@@ -15,6 +16,8 @@ HEADINGS = {
     "中图分类号": "class", "分类号": "class", "中图法分类号": "class", "class": "class",
 }
 FIELDS = ["title", "volume", "subtitle", "author", "publisher", "date", "price", "class"]
+COLUMNS_LINE_FIELDS = ["isbn"] + FIELDS
+SCIENTIFIC = re.compile(r"'?\d+(?:\.\d+)?[eE]\+?\d+")
 
 
 def half_width(text):
@@ -117,12 +120,21 @@ class Expected:
     def __init__(self, fmt):
         self.fmt = fmt
         self.lines = []
-        self.no_number = self.no_title = self.replaced = self.damaged = 0
+        self.numbers = []
+        self.tables = []  # [sheet, {field: heading}, {field: records with it}, records]
+        self.no_number = self.no_title = self.replaced = self.damaged = self.scientific = 0
+
+    def begin_table(self, sheet, headings):
+        """The records added after this are the table's, read by the columns `headings` names."""
+        self.tables.append([sheet, headings, {f: 0 for f in headings}, 0])
 
     def add(self, origin, fields):
         number = isbn13(fields.get("isbn"))
         if not number:
             self.no_number += 1
+            value = fields.get("isbn")
+            if isinstance(value, str) and SCIENTIFIC.fullmatch(half_width(clean(value))):
+                self.scientific += 1
             return
         texts = {f: clean(fields.get(f)) for f in FIELDS if f != "price"}
         if not storable(texts["title"]):
@@ -131,30 +143,51 @@ class Expected:
         self.replaced += sum(replaced_in(t) for t in texts.values())
         t = {f: storable(v) for f, v in texts.items()}
         title = t["title"] + (" " + t["volume"] if t["volume"] else "") + ("：" + t["subtitle"] if t["subtitle"] else "")
-        self.lines.append("\t".join([origin, number, title, t["title"], t["volume"], t["subtitle"], t["author"],
-                                     t["publisher"], t["date"], price(fields.get("price")), t["class"]]))
+        record = dict(t, isbn=number, price=price(fields.get("price")))
+        self.lines.append("\t".join([origin, number, title] + [record[f] for f in FIELDS]))
+        self.numbers.append(number)
+        if self.tables:
+            table = self.tables[-1]
+            table[3] += 1
+            for f in table[2]:
+                table[2][f] += 1 if record[f] else 0
 
-    def add_table(self, rows, origin):
-        """rows: (row number, [values]) in order; the heading row among the first 30."""
-        columns = None
+    def add_table(self, rows, origin, sheet="", columns=None):
+        """rows: (row number, [values]) in order; the heading row among the first 30, or the first of
+        `rows` when `columns` ({field: index}) says which column is which field."""
+        heading_found = False
         for number, values in rows:
-            if columns is None:
+            if not heading_found:
                 if number > 30:
                     return False
-                found = {}
-                for i, v in enumerate(values):
-                    f = heading_field(v)
-                    if f and f not in found:
-                        found[f] = i
+                found = columns
+                if found is None:
+                    found = {}
+                    for i, v in enumerate(values):
+                        f = heading_field(v)
+                        if f and f not in found:
+                            found[f] = i
                 if "isbn" in found and "title" in found:
-                    columns = found
+                    columns, heading_found = found, True
+                    self.begin_table(sheet, {f: clean(values[i]) for f, i in columns.items()})
                 continue
             if all(clean(v) == "" for v in values):
                 continue
             self.add(origin(number), {f: values[i] if i < len(values) else None for f, i in columns.items()})
-        return columns is not None
+        return heading_found
 
     def output(self):
-        return self.lines + [
-            "summary\trecords=%d\tno_book_number=%d\tno_title=%d\treplaced=%d\tformat=%s\tdamaged=%d" % (
-                len(self.lines), self.no_number, self.no_title, self.replaced, self.fmt, self.damaged)]
+        columns = []
+        for sheet, headings, filled, records in self.tables:
+            named = [f for f in COLUMNS_LINE_FIELDS if f in headings]
+            empty = [f for f in named if records and not filled[f]]
+            columns.append("\t".join(["columns", sheet] + ["%s=%s" % (f, headings[f]) for f in named] +
+                                     ["empty=" + ",".join(empty)]))
+        counts = {}
+        for number in self.numbers:
+            counts[number] = counts.get(number, 0) + 1
+        return self.lines + columns + [
+            "summary\trecords=%d\tno_book_number=%d\tno_title=%d\treplaced=%d\tformat=%s\tdamaged=%d"
+            "\tscientific=%d\tduplicate_numbers=%d\tduplicate_records=%d" % (
+                len(self.lines), self.no_number, self.no_title, self.replaced, self.fmt, self.damaged, self.scientific,
+                sum(1 for n in counts.values() if n > 1), sum(n - 1 for n in counts.values()))]

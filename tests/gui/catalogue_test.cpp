@@ -27,8 +27,21 @@ protected:
         testing_support::WriteBytes(CataloguePath(), Catalogue());
         dialogs.ChooseFile(QString::fromStdString(CataloguePath()));
         Key(Qt::Key_F11);
-        ASSERT_EQ(Boxes(), (std::vector{Notice("征订目录“目录.csv”已读入，共3种图书。")}));
+        ASSERT_EQ(
+            Boxes(),
+            (std::vector{Notice("征订目录“目录.csv”已读入，共3种图书。\r\n"
+                                "所用的列：书号 ← 书号，题名 ← 题名，著者 ← 著者，出版社 ← 出版社，定价 ← 定价。")}));
         platform::SetFocus(window->edBookId);
+    }
+    // Loads `utf8` as the catalogue 目录.csv (in GBK) with F11; answers the notice.
+    QString LoadCatalogue(const char* utf8)
+    {
+        testing_support::WriteBytes(CataloguePath(), platform::ToGbk(QString::fromUtf8(utf8)));
+        dialogs.ChooseFile(QString::fromStdString(CataloguePath()));
+        Key(Qt::Key_F11);
+        const auto boxes = Boxes();
+        platform::SetFocus(window->edBookId);
+        return boxes.size() == 1 && boxes[0].first == Kind::Notice ? boxes[0].second : QString();
     }
     void Search(const char* number)
     {
@@ -149,4 +162,60 @@ TEST_F(CatalogueTest, WithoutACatalogueTheWindowIsAsBefore)
     EXPECT_EQ(window->edBookName->text(), "");
     EXPECT_EQ(window->edPrice->text(), "");
     EXPECT_EQ(window->palBottom->Caption(), statusLine);
+}
+
+TEST_F(CatalogueTest, AVendorsListIsReadByItsHeadingsAndTheNoticeSaysHow)
+{
+    Open();
+    ChooseHoldings();
+    // Headings as a vendor writes them, a book number twice at two prices,
+    // and book numbers as Excel writes numbers into CSV.
+    const QString notice = LoadCatalogue(
+        "序号,书号/ISBN,书名/题名,丛书名,作者,出版社,定价/元,实洋\r\n"
+        "1,9787302000006,算法导论,计算机丛书,科曼,机械工业出版社,45.00,31.50\r\n"
+        "2,9.78711E+12,数据库系统,,某人,某出版社,30.00,21.00\r\n"
+        "3,9787302000006,算法导论（精装）,计算机丛书,科曼,机械工业出版社,49.00,34.30\r\n"
+        "4,9.7873E+12,操作系统,,某人,某出版社,32.00,22.40\r\n"
+        "5,9787111075851,数据结构,,严蔚敏,清华大学出版社,25.50,17.85\r\n"
+        "6,9787111075851,数据结构,,严蔚敏,清华大学出版社,26.00,18.20\r\n");
+    EXPECT_EQ(notice.toStdString(),
+              "征订目录“目录.csv”已读入，共4种图书。\r\n"
+              "所用的列：书号 ← 书号/ISBN，题名 ← 书名/题名，著者 ← 作者，出版社 ← 出版社，定价 ← 定价/元。\r\n"
+              "跳过2行：无有效书号的2行，无题名的0行。\r\n"
+              "其中2行的书号是科学计数法（如“9.78711E+12”），位数已经丢失，读不出书号："
+              "请供应商在 Excel 中把书号列设为文本格式、填好完整书号后重新保存，或直接提供 Excel 文件。\r\n"
+              "有2个书号在目录中不止出现一次（多出2行），都已读入：查到时列出每一处的定价，按F9取第一处。");
+
+    // Each price of the number is shown; F9 takes the first in the file.
+    Search("9787302000006");
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("定价：45.00元"))) << Offer().toStdString();
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("此书号在征订目录中有2处，另有：49.00元 算法导论（精装）（第4行）")))
+        << Offer().toStdString();
+    Key(Qt::Key_F9);
+    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("算法导论"));
+    EXPECT_EQ(window->edPrice->text(), "45.00");
+
+    // A book the library holds: both prices, the first taken.
+    Key(Qt::Key_F7);
+    platform::SetFocus(window->edBookId);
+    Search("9787111075851");
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录定价：25.50元"))) << Offer().toStdString();
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("另有：26.00元（第7行）"))) << Offer().toStdString();
+    const QRect firstRow = window->lstDetail->visualRect(window->lstDetail->model()->index(1, 0));
+    EXPECT_GT(window->lbOffer->y(), window->lstDetail->y() + firstRow.bottom());
+    Key(Qt::Key_F9);
+    EXPECT_EQ(window->edPrice->text(), "25.50");
+}
+
+TEST_F(CatalogueTest, AColumnThatGivesNothingIsWarnedOf)
+{
+    Open();
+    ChooseHoldings();
+    const QString notice = LoadCatalogue(
+        "ISBN,书名,单价（元）\r\n9787302000006,算法导论,待定\r\n"
+        "9787111075851,数据结构,\r\n");
+    EXPECT_EQ(notice.toStdString(),
+              "征订目录“目录.csv”已读入，共2种图书。\r\n"
+              "所用的列：书号 ← ISBN，题名 ← 书名，定价 ← 单价（元）；没有著者、出版社列。\r\n"
+              "注意：“单价（元）”列一个定价也没有读出，这些图书都没有定价。");
 }

@@ -3,6 +3,7 @@
 // MARC 21 or UNIMARC) or a holdings file, told apart by content.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "catalogue/headings.h"
 
 namespace catalogue {
 
@@ -34,8 +37,29 @@ struct Record {
 // Rows and records left out, by reason; fully empty rows are not counted.
 struct Skips {
     std::size_t noBookNumber = 0;
+    // Of those, the book numbers written in scientific notation ("9.78711E+12",
+    // as Excel writes numbers into CSV), and the first of them, trimmed.
+    std::size_t scientific = 0;
+    std::string scientificExample;
     std::size_t noTitle = 0;
     std::size_t damaged = 0;  // MARC records, or bytes between them, too damaged to read
+};
+
+// Book numbers that more than one record has.
+struct Duplicates {
+    std::size_t numbers = 0;  // such book numbers
+    std::size_t extra = 0;    // their records after the first of each
+};
+
+// The columns one table (a sheet, or a text file) was read by.
+struct TableColumns {
+    std::string sheet;  // UTF-8; empty for a text file
+    // By Column: the heading of the column taken (UTF-8, cleaned, its first
+    // kHeadingBytes at most); empty when the table has none.
+    std::array<std::string, kColumnCount> headings;
+    // By Column: how many of the table's records have that field.
+    std::array<std::size_t, kColumnCount> filled{};
+    std::size_t records = 0;
 };
 
 class Catalogue {
@@ -56,10 +80,15 @@ public:
 
     // The first record in file order whose book number is `isbn13`; null when none.
     const Record* Find(std::string_view isbn13) const;
+    // Every record whose book number is `isbn13`, in file order.
+    std::vector<const Record*> FindAll(std::string_view isbn13) const;
 
     const std::vector<Record>& Records() const;
     std::size_t Size() const;
     const Skips& Skipped() const;
+    const Duplicates& Duplicated() const;
+    // The tables read, in file order; none for MARC records and a holdings file.
+    const std::vector<TableColumns>& Tables() const;
     // Characters that code page 936 lacks, written as "?".
     std::size_t Replaced() const;
     // "xlsx", "xls", "csv", "marc", "marcxml" or "holdings"; empty when none is loaded.

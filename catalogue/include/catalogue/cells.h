@@ -32,6 +32,11 @@ bool IsEmptyRow(const Row& row, std::size_t width = static_cast<std::size_t>(-1)
 // window's search does. Empty when the result is not 13 digits.
 std::string BookNumberOf(const Cell& cell);
 
+// True for a text cell that is a number in scientific notation, blanks and
+// a leading apostrophe aside ("9.78711E+12", "9.787111544937e12"): a book
+// number as Excel writes a number into CSV. BookNumberOf takes none of them.
+bool IsScientificNotation(const Cell& cell);
+
 // The highest price taken; above it a cell holds no price.
 inline constexpr double kMaxPrice = 99999.99;
 

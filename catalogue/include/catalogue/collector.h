@@ -40,6 +40,8 @@ struct Catalogue::Data {
     std::vector<Record> records;
     bookdata::KeyIndex index;  // book number to record number, in file order
     Skips skips;
+    Duplicates duplicates;
+    std::vector<TableColumns> tables;
     std::size_t replaced = 0;
     std::string format;
     std::string fileName;
@@ -49,9 +51,13 @@ class Collector {
 public:
     explicit Collector(Catalogue::Data& data) : data_(data) {}
 
-    // Adds the record, or counts it skipped: no valid book number, or an
-    // empty title. `origin` is UTF-8.
-    void Add(const RawRecord& raw, std::string_view origin);
+    // Adds the record and answers it (valid until the next Add), or counts
+    // it skipped and answers null: no valid book number, or an empty title.
+    // `origin` is UTF-8.
+    const Record* Add(const RawRecord& raw, std::string_view origin);
+
+    // Keeps the columns a table was read by.
+    void AddTable(TableColumns table) { data_.tables.push_back(std::move(table)); }
 
     // Counts characters a source already wrote as "?".
     void AddReplaced(std::size_t count) { data_.replaced += count; }
@@ -59,7 +65,8 @@ public:
     // Counts a record the source could not read.
     void AddDamaged() { ++data_.skips.damaged; }
 
-    // Builds the lookup index over the records added.
+    // Builds the lookup index over the records added and counts the book
+    // numbers that more than one has.
     void Finish();
 
 private:
