@@ -11,9 +11,11 @@
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
+#include "bookdata/selection_update.h"
 #include "bookdata/text.h"
 #include "bookdata/utf8.h"
 #include "messages.h"
+#include "remembered_files.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
@@ -40,7 +42,10 @@ void TShelvoMain::FormCreate()
     appState.DataFileName.clear();
     appState.SelBookFile = storeFolder_ + "sel_book.dat";
     appState.SelBookTmpFile = storeFolder_ + "sel_book.tmp";
+    remembered::Offer(remembered::File::Holdings, dlgOpen);
+    remembered::Offer(remembered::File::Catalogue, dlgCatalogue);
     WatchStore();
+    presence_ = std::make_unique<bookdata::PresenceMark>(bookdata::StorePresencePath(appState.SelBookFile));
     try {
         GetSum();
     } catch (const bookdata::IoError& e) {
@@ -209,6 +214,20 @@ std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan
     });
 }
 
+namespace {
+
+// The copies of a listed purchase; 0 for a cell that holds no number.
+std::int64_t CopiesIn(const std::string& cell)
+{
+    try {
+        return bookdata::StrToInt(bookdata::Trim(cell));
+    } catch (const bookdata::ConvertError&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
 void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key, bool quietly)
 {
     listed_ = Listing{filter, key};
@@ -223,10 +242,45 @@ void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::str
         AddTeamRows(filter, key, rows, listedStores_);
         return rows.size();
     }, quietly);
-    // Rows are never hidden under the notice; an empty unfiltered listing
-    // leaves it as it was.
-    if (listed > 0) palMess2->hide();
-    else if (filter != bookdata::SelectionFilter::All) palMess2->show();
+    // By book number the notice says whether the book is chosen already.
+    // Otherwise rows are never hidden under it, and an empty unfiltered
+    // listing leaves it as it was.
+    if (filter == bookdata::SelectionFilter::Isbn) {
+        std::int64_t copies = 0;
+        for (int r = 1; r <= static_cast<int>(listed) && r < lstOk->RowCount(); ++r)
+            copies += CopiesIn(lstOk->Cells(bookdata::SelectionColumn::Copies, r));
+        ShowChosenNotice(copies);
+    } else if (listed > 0) {
+        palMess2->hide();
+    } else if (filter != bookdata::SelectionFilter::All) {
+        ShowChosenNotice(0);
+    }
+}
+
+std::int64_t TShelvoMain::ChosenCopies(const std::string& number) const
+{
+    const std::string key = bookdata::Trim(number);
+    if (key.empty()) return 0;
+    std::int64_t copies = 0;
+    bookdata::ListSelection(appState.SelBookFile, bookdata::SelectionFilter::Isbn, key,
+                            [&copies](const bookdata::SelectionRow& row) {
+                                copies += CopiesIn(row[bookdata::SelectionColumn::Copies]);
+                            });
+    if (team_) {
+        const auto others = team_->Others();
+        for (const team::Purchase& p : *others)
+            if (bookdata::SelectionMatches(bookdata::SelectionFilter::Isbn, key, p.isbn, p.title)) copies += p.copies;
+    }
+    return copies;
+}
+
+void TShelvoMain::ShowChosenNotice(std::int64_t copies)
+{
+    palMess2->SetCaption(copies > 0 ? messages::AlreadyChosen(copies) : messages::kNotChosen);
+    QPalette p = palMess2->palette();
+    p.setColor(QPalette::Window, copies > 0 ? QColor(208, 96, 0) : QColor(Qt::red));
+    palMess2->setPalette(p);
+    palMess2->show();
 }
 
 void TShelvoMain::RefreshSel_ISBN()

@@ -162,6 +162,19 @@ private:
     // out the purchase numbered `number`, and makes the purchase's row current.
     void ShowPurchase(std::int32_t number);
     void ClearSearchBoxAfterEntry();
+    // The start question before the earlier selection is cleared: what it
+    // holds, where it will be kept, whether another copy of the program uses
+    // it now. On Yes the store is backed up and emptied; true then.
+    bool AskToClearEarlierSelection();
+    // Copies of the book numbered `number` chosen on this trip: this store's
+    // and, in a team, the colleagues'. 0 for the empty number.
+    std::int64_t ChosenCopies(const std::string& number) const;
+    // The selection notice for a book of which `copies` are chosen: how many,
+    // or that none is.
+    void ShowChosenNotice(std::int64_t copies);
+    // Before another line for a book chosen already: true when the buyer
+    // wants it (or the book is not chosen yet).
+    bool ConfirmAnotherLine(const std::string& number);
 
     // The vendor's catalogue, loaded under the waiting notice; nothing when
     // `path` is no catalogue or cannot be read, and `why` says why.
@@ -215,6 +228,9 @@ private:
     // digit (a ten-character one gets a right one when it is turned into
     // thirteen): confirming it in the entry panel asks first.
     std::string misTyped_;
+    // The book number the buyer agreed to buy again when the entry panel
+    // opened: confirming it asks no more.
+    std::string anotherLineAgreed_;
 
     struct Listing {
         bookdata::SelectionFilter filter;
@@ -235,6 +251,8 @@ private:
     // buying only).
     std::vector<std::string> listedStores_;
     std::unique_ptr<team::Client> team_;
+    // Tells other copies of the program on this store that this one uses it.
+    std::unique_ptr<bookdata::PresenceMark> presence_;
 };
 
 // The one main window, set while it exists.

@@ -3,14 +3,18 @@
 // shows or changes anything.
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "bookdata/appstate.h"
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
 #include "bookdata/text.h"
+#include "bookdata/titles.h"
 #include "catalogue/errors.h"
 #include "frmShelvo.h"
 #include "messages.h"
+#include "remembered_files.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
@@ -21,10 +25,94 @@ namespace {
 
 // How many books of the same title the warning lists at the most.
 constexpr std::size_t kSameTitleShown = 3;
+// How many other records of a book number the offer lists, and how many
+// sheets' columns the notice after loading, at the most.
+constexpr std::size_t kOtherOffersShown = 3;
+constexpr std::size_t kSheetsShown = 5;
 
 QString FileNameOf(const std::string& utf8Path) { return QFileInfo(QString::fromStdString(utf8Path)).fileName(); }
 
 QString Html(std::string_view gbk) { return platform::FromGbk(std::string(gbk)).toHtmlEscaped(); }
+
+using catalogue::Column;
+
+QString FieldName(Column column)
+{
+    switch (column) {
+    case Column::BookNumber: return messages::kFieldBookNumber;
+    case Column::Title: return messages::kFieldTitle;
+    case Column::Volume: return messages::kFieldVolume;
+    case Column::Subtitle: return messages::kFieldSubtitle;
+    case Column::Author: return messages::kFieldAuthor;
+    case Column::Publisher: return messages::kFieldPublisher;
+    case Column::Date: return messages::kFieldDate;
+    case Column::Price: return messages::kFieldPrice;
+    case Column::ClassNumber: return messages::kFieldClassNumber;
+    case Column::None:
+    case Column::Other: break;
+    }
+    return {};
+}
+
+constexpr Column kFields[] = {Column::BookNumber, Column::Title, Column::Volume, Column::Subtitle, Column::Author,
+                              Column::Publisher, Column::Date, Column::Price, Column::ClassNumber};
+// The fields the offer shows besides the book number and title: said when a table has no column for them.
+constexpr Column kShownFields[] = {Column::Author, Column::Publisher, Column::Price};
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The notice after loading: what was read, by which columns, and what was
+// left out or is doubtful.
+QString LoadedNotice(const QString& file, const catalogue::Catalogue& books)
+{
+    QStringList lines{messages::CatalogueLoaded(file, books.Size())};
+    const std::vector<catalogue::TableColumns>& tables = books.Tables();
+    const bool alike = std::all_of(tables.begin(), tables.end(),
+                                   [&tables](const auto& table) { return table.headings == tables.front().headings; });
+    for (std::size_t t = 0; t < tables.size() && t < (alike ? 1 : kSheetsShown); ++t) {
+        QStringList taken, missing;
+        for (const Column field : kFields) {
+            const std::string& heading = tables[t].headings[static_cast<std::size_t>(field)];
+            if (!heading.empty()) taken << messages::ColumnTaken(FieldName(field), Utf8(heading));
+        }
+        for (const Column field : kShownFields) {
+            if (tables[t].headings[static_cast<std::size_t>(field)].empty()) missing << FieldName(field);
+        }
+        lines << messages::CatalogueColumns(alike ? QString() : Utf8(tables[t].sheet), taken, missing);
+    }
+    if (!alike && tables.size() > kSheetsShown) lines << messages::MoreSheets(tables.size());
+    for (const catalogue::TableColumns& table : tables) {
+        for (const Column field : kFields) {
+            const auto c = static_cast<std::size_t>(field);
+            if (table.records > 0 && !table.headings[c].empty() && table.filled[c] == 0)
+                lines << messages::CatalogueColumnEmpty(tables.size() > 1 ? Utf8(table.sheet) : QString(),
+                                                        Utf8(table.headings[c]), FieldName(field));
+        }
+    }
+    const catalogue::Skips& skipped = books.Skipped();
+    if (skipped.noBookNumber + skipped.noTitle > 0)
+        lines << messages::CatalogueSkipped(skipped.noBookNumber, skipped.noTitle);
+    if (skipped.scientific > 0)
+        lines << messages::CatalogueScientific(skipped.scientific, Utf8(skipped.scientificExample));
+    if (books.Duplicated().numbers > 0)
+        lines << messages::CatalogueDuplicates(books.Duplicated().numbers, books.Duplicated().extra);
+    if (skipped.damaged > 0) lines << messages::CatalogueDamaged(skipped.damaged);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The records after the first of one book number, for the offer; empty when there are none.
+QString OtherOffers(const std::vector<const catalogue::Record*>& records)
+{
+    if (records.size() < 2) return {};
+    QStringList others;
+    for (std::size_t i = 1; i < records.size() && i <= kOtherOffersShown; ++i) {
+        const catalogue::Record& other = *records[i];
+        others << messages::OtherOffer(Html(other.priceText),
+                                       other.title == records.front()->title ? QString() : Html(other.title),
+                                       Html(other.origin));
+    }
+    return messages::OtherOffers(others, records.size());
+}
 
 }  // namespace
 
@@ -42,11 +130,10 @@ void TShelvoMain::btCatalogueClick()
         return;
     }
     catalogue_ = std::move(loaded);
+    remembered::Remember(remembered::File::Catalogue, path);
     HideOffer();
     ShowFilesInStatusLine();
-    const catalogue::Skips& skipped = catalogue_->Skipped();
-    platform::Dialogs().Notice(messages::CatalogueLoaded(FileNameOf(path), catalogue_->Size(),
-                                                         skipped.noBookNumber, skipped.noTitle, skipped.damaged));
+    platform::Dialogs().Notice(LoadedNotice(FileNameOf(path), *catalogue_));
 }
 
 std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path, QString& why)
@@ -96,22 +183,31 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
 {
     HideOffer();
     if (!CatalogueCurrent()) return;
-    const catalogue::Record* record = catalogue_->Find(number);
-    if (!record) return;
+    // F9 takes the first record of the number; the others are shown with it.
+    const std::vector<const catalogue::Record*> records = catalogue_->FindAll(number);
+    if (records.empty()) return;
+    const catalogue::Record* record = records.front();
     offer_ = Offer{std::string(record->bookNumber), std::string(record->title), std::string(record->publisher),
                    std::string(record->priceText)};
     const QString source = FileNameOf(catalogue_->FileName()).toHtmlEscaped() + " " + Html(record->origin);
+    const QString others = OtherOffers(records);
+    const std::int64_t chosen = ChosenCopies(number);
     if (held) {
-        // Small, below the library's own rows, which stay in sight.
-        lbOffer->setGeometry(248, 143, 489, 54);
-        lbOffer->setText(messages::HeldOffer(Html(record->priceText), source));
+        // Small, below the library's own rows, which stay in sight; taller
+        // by the other prices of the number.
+        if (others.isEmpty())
+            lbOffer->setGeometry(248, 143, 489, 54);
+        else
+            lbOffer->setGeometry(248, 123, 489, 74);
+        lbOffer->setText(messages::HeldOffer(Html(record->priceText), source, chosen) + others);
         lbOffer->show();
         return;
     }
 
     lbOffer->setGeometry(248, 60, 489, 133);
     const QString offer = messages::CatalogueOffer(Html(record->title), Html(record->author), Html(record->publisher),
-                                                   Html(record->priceText), source);
+                                                   Html(record->priceText), source, chosen) +
+                          others;
     lbOffer->setText(offer);
     lbOffer->show();
     if (record->mainTitle.empty()) return;
@@ -128,14 +224,20 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
 void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title,
                                 const QString& offer)
 {
+    // Another edition, binding or volume of the work counts as the same
+    // title: every title of the work contains the run looked for.
+    const std::string run = bookdata::TitleSearchRun(title);
+    if (run.empty()) return;
     QStringList rows;
-    const std::size_t found =
-        holdings.Lookup(bookdata::HoldingsSearch::ByTitlePart, title, [&rows](const bookdata::HoldingsRow& row) {
-            namespace Column = bookdata::HoldingsColumn;
-            if (rows.size() < static_cast<qsizetype>(kSameTitleShown))
-                rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
-                                               Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
-        });
+    std::size_t found = 0;
+    holdings.Lookup(bookdata::HoldingsSearch::ByTitlePart, run, [&](const bookdata::HoldingsRow& row) {
+        namespace Column = bookdata::HoldingsColumn;
+        if (!bookdata::TitlesMeet(row[Column::Title], title)) return;
+        ++found;
+        if (rows.size() < static_cast<qsizetype>(kSameTitleShown))
+            rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
+                                           Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
+    });
     if (found > 0) lbOffer->setText(messages::SameTitleHeld(rows, found) + offer);
 }
 

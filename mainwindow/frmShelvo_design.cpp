@@ -210,7 +210,7 @@ void TShelvoMain::CreateControls()
     grpInput->hide();
 
     palMess1 = MakeNotice(this, "palMess1", "馆藏无此图书", 56, 96, 185, 41, 16);
-    palMess2 = MakeNotice(this, "palMess2", "暂时没有采购此图书，点击F9采购增加", 56, 272, 305, 41, 16);
+    palMess2 = MakeNotice(this, "palMess2", messages::kNotChosen, 56, 272, 305, 41, 16);
     palLoading = MakeNotice(this, "palLoading", messages::kCatalogueLoading, 208, 96, 289, 41, 15);
     palCheckDigit = MakeNotice(this, "palCheckDigit", messages::kWrongCheckDigit, 56, 140, 185, 28, 14);
 

@@ -24,7 +24,6 @@ using bookdata::Trim;
 
 void TShelvoMain::btAddClick()
 {
-    grpInput->show();
     appState.EditIsAdd = true;
     if (!palMess1->isHidden()) {
         for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
@@ -43,8 +42,27 @@ void TShelvoMain::btAddClick()
     } else {
         if (edBookName->text().isEmpty()) edBookName->SetText(Trim(edName->Text()));
     }
-    edPrice->selectAll();
-    platform::SetFocus(edPrice);
+    anotherLineAgreed_.clear();
+    const std::string number = Trim(bookdata::NormalizeIsbn(Trim(edISBN->Text())));
+    if (!ConfirmAnotherLine(number)) {
+        platform::EditBox* box = appState.SearchByIsbn ? edBookId : edName;
+        box->selectAll();
+        if (box->isEnabled()) platform::SetFocus(box);
+        return;
+    }
+    anotherLineAgreed_ = number;
+    grpInput->show();
+    // The first box the buyer still has to fill: the title when no record
+    // gave one, else the price.
+    platform::EditBox* first = Trim(edBookName->Text()).empty() ? edBookName : edPrice;
+    first->selectAll();
+    platform::SetFocus(first);
+}
+
+bool TShelvoMain::ConfirmAnotherLine(const std::string& number)
+{
+    const std::int64_t chosen = ChosenCopies(number);
+    return chosen == 0 || platform::Dialogs().Question(messages::AddAnotherLine(chosen));
 }
 
 void TShelvoMain::btModClick()
@@ -126,6 +144,20 @@ void TShelvoMain::btEditOkClick()
         platform::SetFocus(edISBN);
         return;
     }
+    // No vendor can fill an order for a book without a title.
+    if (Trim(edBookName->Text()).empty() && !platform::Dialogs().Question(messages::kStoreWithoutTitle)) {
+        platform::SetFocus(edBookName);
+        return;
+    }
+    // A number changed in the panel to one chosen already is asked about as
+    // F9 asks.
+    if (appState.EditIsAdd && Trim(edISBN->Text()) != anotherLineAgreed_) {
+        if (!ConfirmAnotherLine(Trim(edISBN->Text()))) {
+            platform::SetFocus(edISBN);
+            return;
+        }
+        anotherLineAgreed_ = Trim(edISBN->Text());
+    }
 
     const int row = lstOk->Row();
     const std::optional<std::int32_t> replace =
@@ -135,6 +167,8 @@ void TShelvoMain::btEditOkClick()
                                                              *price, *copies, replace);
     if (appState.EditIsAdd) {
         ShowPurchase(number);
+        // The notice is the book's just bought, not the emptied search box's.
+        if (appState.SearchByIsbn) ShowChosenNotice(ChosenCopies(edISBN->Text()));
         platform::Dialogs().Notice(messages::kAdded);
     } else {
         lstOk->SetCells(SelectionColumn::Number, row, bookdata::IntToStr(number));
@@ -235,10 +269,18 @@ void TShelvoMain::btDelClick()
     // shows by the time the buyer answers.
     if (!CurrentPurchaseIsOwn()) return;
     const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
+    const std::string book = Trim(lstOk->Cells(SelectionColumn::BookNumber, lstOk->Row()));
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
     const std::int32_t number = bookdata::StrToInt(current);
     bookdata::DeleteSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile, number);
-    RefreshSel_ByMode();
+    // What is listed and said afterwards is the book's remaining purchases,
+    // also when the search box was emptied after an entry.
+    if (appState.ListMode == "ISBN" && !book.empty()) {
+        ShowSelection(bookdata::SelectionFilter::Isbn, book);
+    } else {
+        RefreshSel_ByMode();
+        if (appState.ListMode == "ALL" && appState.SearchByIsbn && !book.empty()) ShowChosenNotice(ChosenCopies(book));
+    }
     GetSum();
 }
 

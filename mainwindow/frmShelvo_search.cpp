@@ -1,13 +1,19 @@
 // Choosing the holdings file and the two searches.
+#include <QDateTime>
+#include <QFileInfo>
+
 #include "bookdata/appstate.h"
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/isbn.h"
+#include "bookdata/selection.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/text.h"
 #include "frmShelvo.h"
 #include "messages.h"
+#include "remembered_files.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 
 using bookdata::appState;
 
@@ -23,6 +29,7 @@ void TShelvoMain::btSelectClick()
         return;
     }
     appState.DataFileName = path;
+    remembered::Remember(remembered::File::Holdings, path);
     // Nothing of the file searched before stays in sight.
     lstDetail->Clear();
     palMess1->hide();
@@ -39,8 +46,7 @@ void TShelvoMain::btSelectClick()
     palWait->hide();
     HideOffer();
     if (catalogue_) ShowFilesInStatusLine();
-    if (!storeEmpty_ && platform::Dialogs().Question(messages::kClearEarlierSelection)) {
-        bookdata::ResetSelection(appState.SelBookFile, appState.SelBookTmpFile);
+    if (!storeEmpty_ && AskToClearEarlierSelection()) {
         if (team_) GetSum();
         else lbSum->SetCaption(bookdata::EmptyTotalsText);
         storeEmpty_ = true;
@@ -49,6 +55,19 @@ void TShelvoMain::btSelectClick()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
     platform::SetFocus(edBookId);
+}
+
+bool TShelvoMain::AskToClearEarlierSelection()
+{
+    const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
+    const std::string when = QDateTime::currentDateTime().toString("yyyyMMdd-HHmm").toStdString();
+    const std::string backup = bookdata::SelectionBackupPath(appState.SelBookFile, when);
+    const QString question = messages::ClearEarlierSelection(
+        platform::FromGbk(bookdata::TotalsText(totals.value_or(bookdata::SelectionTotals{}))),
+        QFileInfo(QString::fromStdString(backup)).fileName(), presence_ && presence_->OthersPresent());
+    if (!platform::Dialogs().Question(question)) return false;
+    bookdata::BackUpAndResetSelection(appState.SelBookFile, appState.SelBookTmpFile, when);
+    return true;
 }
 
 void TShelvoMain::btBookIdClick()

@@ -4,12 +4,22 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
 
 namespace messages {
 
 inline const QString kNotHoldingsFile = QStringLiteral("此文件不是标准从《图书管理系统》中导出的库藏图书信息文件");
 inline const QString kClearEarlierSelection =
     QStringLiteral("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？");
+// Below the question: what a Yes deletes, where it is kept, and whether
+// another copy of the program is using the store now.
+inline QString ClearEarlierSelection(const QString& totals, const QString& backup, bool othersUsingIt)
+{
+    QString text = kClearEarlierSelection + QStringLiteral("\r\n\r\n现有选购信息：%1。\r\n删除前另存为备份“%2”，可以恢复。").arg(totals, backup);
+    if (othersUsingIt)
+        text += QStringLiteral("\r\n\r\n注意：另一个 Shelvo 正在使用这些选购信息，删除后它的选购也一并清空！");
+    return text;
+}
 inline const QString kBookIdEmpty = QStringLiteral("标准书号不能为空");
 inline const QString kTitleEmpty = QStringLiteral("题名不能为空");
 inline const QString kIsbnAndTitleEmpty = QStringLiteral("ISBN号和题名不能全部为空！");
@@ -26,6 +36,14 @@ inline QString StoreCannotBeMade(const QString& folder, const QString& why)
 }
 inline const QString kWrongCheckDigit = QStringLiteral("书号校验位有误，请核对");
 inline const QString kStoreWrongCheckDigit = QStringLiteral("书号校验位有误，请核对。\n仍要保存此图书吗？");
+inline const QString kNotChosen = QStringLiteral("暂时没有采购此图书，点击F9采购增加");
+// The selection notice when the book searched was chosen already.
+inline QString AlreadyChosen(std::int64_t copies) { return QStringLiteral("本次已选购%1册").arg(copies); }
+inline QString AddAnotherLine(std::int64_t copies)
+{
+    return QStringLiteral("本次已选购此书%1册，仍要再增加吗？").arg(copies);
+}
+inline const QString kStoreWithoutTitle = QStringLiteral("题名为空，书商无法据此配书。\n仍要保存此图书吗？");
 inline const QString kModified = QStringLiteral("修改成功！");
 inline const QString kConfirmDelete = QStringLiteral("您确定要删除当前选购图书？");
 inline const QString kNothingSelected = QStringLiteral("没有选购任何图书！");
@@ -34,17 +52,75 @@ inline const QString kStatusLine = QStringLiteral(" Shelvo 图书采购助手   
 // The vendor's catalogue.
 inline const QString kCatalogueLoading = QStringLiteral("正在读取征订目录，请等待...");
 
-inline QString CatalogueLoaded(const QString& file, std::size_t titles, std::size_t noNumber, std::size_t noTitle,
-                               std::size_t damaged)
+// The fields of a catalogue, as the notice after loading names them.
+inline const QString kFieldBookNumber = QStringLiteral("书号");
+inline const QString kFieldTitle = QStringLiteral("题名");
+inline const QString kFieldVolume = QStringLiteral("分卷册");
+inline const QString kFieldSubtitle = QStringLiteral("副题名");
+inline const QString kFieldAuthor = QStringLiteral("著者");
+inline const QString kFieldPublisher = QStringLiteral("出版社");
+inline const QString kFieldDate = QStringLiteral("出版时间");
+inline const QString kFieldPrice = QStringLiteral("定价");
+inline const QString kFieldClassNumber = QStringLiteral("分类号");
+
+// The notice after loading is these lines, the first one first.
+inline QString CatalogueLoaded(const QString& file, std::size_t titles)
 {
-    QString text = QStringLiteral("征订目录“%1”已读入，共%2种图书。").arg(file).arg(titles);
-    if (noNumber + noTitle > 0)
-        text += QStringLiteral("\r\n跳过%1行：无有效书号的%2行，无题名的%3行。")
-                    .arg(noNumber + noTitle)
-                    .arg(noNumber)
-                    .arg(noTitle);
-    if (damaged > 0) text += QStringLiteral("\r\n有%1处记录损坏，读不出。").arg(damaged);
-    return text;
+    return QStringLiteral("征订目录“%1”已读入，共%2种图书。").arg(file).arg(titles);
+}
+
+// "书号 ← 书号/ISBN": the field and the heading of the column it was read from.
+inline QString ColumnTaken(const QString& field, const QString& heading)
+{
+    return QStringLiteral("%1 ← %2").arg(field, heading);
+}
+
+// The columns a table was read by and the fields it has none for; `sheet`
+// empty for a text file, or when every sheet was read alike.
+inline QString CatalogueColumns(const QString& sheet, const QStringList& taken, const QStringList& missing)
+{
+    QString text = sheet.isEmpty() ? QStringLiteral("所用的列：") : QStringLiteral("工作表“%1”所用的列：").arg(sheet);
+    text += taken.join(QStringLiteral("，"));
+    if (!missing.isEmpty()) text += QStringLiteral("；没有%1列").arg(missing.join(QStringLiteral("、")));
+    return text + QStringLiteral("。");
+}
+
+inline QString MoreSheets(std::size_t sheets)
+{
+    return QStringLiteral("……共%1个工作表。").arg(sheets);
+}
+
+// A column taken that gave no record a value.
+inline QString CatalogueColumnEmpty(const QString& sheet, const QString& heading, const QString& field)
+{
+    const QString where = sheet.isEmpty() ? QString() : QStringLiteral("工作表“%1”的").arg(sheet);
+    return QStringLiteral("注意：%1“%2”列一个%3也没有读出，这些图书都没有%3。").arg(where, heading, field);
+}
+
+inline QString CatalogueSkipped(std::size_t noNumber, std::size_t noTitle)
+{
+    return QStringLiteral("跳过%1行：无有效书号的%2行，无题名的%3行。").arg(noNumber + noTitle).arg(noNumber).arg(noTitle);
+}
+
+// Book numbers Excel wrote into CSV as numbers; `example` as written.
+inline QString CatalogueScientific(std::size_t rows, const QString& example)
+{
+    return QStringLiteral("其中%1行的书号是科学计数法（如“%2”），位数已经丢失，读不出书号："
+                          "请供应商在 Excel 中把书号列设为文本格式、填好完整书号后重新保存，或直接提供 Excel 文件。")
+        .arg(rows)
+        .arg(example);
+}
+
+inline QString CatalogueDuplicates(std::size_t numbers, std::size_t extraRows)
+{
+    return QStringLiteral("有%1个书号在目录中不止出现一次（多出%2行），都已读入：查到时列出每一处的定价，按F9取第一处。")
+        .arg(numbers)
+        .arg(extraRows);
+}
+
+inline QString CatalogueDamaged(std::size_t damaged)
+{
+    return QStringLiteral("有%1处记录损坏，读不出。").arg(damaged);
 }
 
 inline QString CatalogueRefused(const QString& file, const QString& reason)
@@ -58,20 +134,48 @@ inline QString CatalogueNotReread(const QString& file, const QString& reason)
 }
 
 // The catalogue's record for the book searched; its texts are escaped HTML.
+// `chosen` copies of it are chosen on this trip already.
 inline QString CatalogueOffer(const QString& title, const QString& author, const QString& publisher,
-                              const QString& price, const QString& source)
+                              const QString& price, const QString& source, std::int64_t chosen = 0)
 {
-    return QStringLiteral("<b><font color=\"#0000c0\">征订目录有此图书，按F9选购</font></b><br>"
-                          "题名：%1<br>著者：%2<br>出版社：%3<br>定价：%4元　<font color=\"#606060\">（%5）</font>")
-        .arg(title, author, publisher, price.isEmpty() ? QStringLiteral("—") : price, source);
+    const QString headline = chosen > 0 ? QStringLiteral("<font color=\"#d06000\">征订目录有此图书，本次已选购%1册</font>").arg(chosen)
+                                        : QStringLiteral("<font color=\"#0000c0\">征订目录有此图书，按F9选购</font>");
+    return QStringLiteral("<b>%1</b><br>"
+                          "题名：%2<br>著者：%3<br>出版社：%4<br>定价：%5元　<font color=\"#606060\">（%6）</font>")
+        .arg(headline, title, author, publisher, price.isEmpty() ? QStringLiteral("—") : price, source);
 }
 
 // For a book the library holds: only what the catalogue adds, the price.
-inline QString HeldOffer(const QString& price, const QString& source)
+inline QString HeldOffer(const QString& price, const QString& source, std::int64_t chosen = 0)
 {
-    return QStringLiteral("<b><font color=\"#0000c0\">馆藏已有此书（见上表）。征订目录定价：%1元，按F9以此价选购</font></b>"
-                          "<br><font color=\"#606060\">（%2）</font>")
-        .arg(price.isEmpty() ? QStringLiteral("—") : price, source);
+    const QString shown = price.isEmpty() ? QStringLiteral("—") : price;
+    const QString headline =
+        chosen > 0 ? QStringLiteral("<font color=\"#d06000\">馆藏已有此书（见上表），本次已选购%1册。征订目录定价：%2元</font>")
+                         .arg(chosen)
+                         .arg(shown)
+                   : QStringLiteral("<font color=\"#0000c0\">馆藏已有此书（见上表）。征订目录定价：%1元，按F9以此价选购</font>")
+                         .arg(shown);
+    return QStringLiteral("<b>%1</b><br><font color=\"#606060\">（%2）</font>").arg(headline, source);
+}
+
+// Another record of the catalogue under the same book number: its price,
+// its title when not the first one's (empty otherwise), where it is.
+inline QString OtherOffer(const QString& price, const QString& title, const QString& origin)
+{
+    const QString shown = price.isEmpty() ? QStringLiteral("—") : price;
+    return title.isEmpty() ? QStringLiteral("%1元（%2）").arg(shown, origin)
+                           : QStringLiteral("%1元 %2（%3）").arg(shown, title, origin);
+}
+
+// Below the offer: the other records of its book number, `records` in all
+// with the first; escaped HTML.
+inline QString OtherOffers(const QStringList& others, std::size_t records)
+{
+    QString text = QStringLiteral("<br><font color=\"#c00000\">此书号在征订目录中有%1处，另有：%2")
+                       .arg(records)
+                       .arg(others.join(QStringLiteral("；")));
+    if (records - 1 > static_cast<std::size_t>(others.size())) text += QStringLiteral("……");
+    return text + QStringLiteral("。F9取第一处。</font>");
 }
 
 inline QString SameTitleRow(const QString& number, const QString& title, const QString& publisher,

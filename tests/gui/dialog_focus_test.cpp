@@ -149,9 +149,11 @@ TEST_F(DialogFocusTest, NextNumberReplacesTheLastAfterTheFileDialogAndTheQuestio
     {
         RealBoxes boxes(dialogs, {RealBoxes::ChooseFile(HoldingsPath()), RealBoxes::Press(Qt::Key_Return)});
         Key(Qt::Key_F5);
-        EXPECT_EQ(boxes.seen(),
-                  (std::vector<QString>{"file dialog",
-                                        QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？")}));
+        const std::vector<QString> seen = boxes.seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], "file dialog");
+        EXPECT_TRUE(seen[1].startsWith(QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？\r\n")))
+            << seen[1].toStdString();
     }
     BackToTheWindow();
     EXPECT_EQ(Focused(), window->edBookId);

@@ -39,7 +39,8 @@ TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
     EXPECT_EQ(Store(), "2\r\n1^^9787111075851^^" + Gbk(QString::fromUtf8("数据结构^^清华大学出版社")) + "^^21.50^^3\r\n");
     EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，3册，64.50元"));
     EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));  // listed by book number again
-    EXPECT_TRUE(window->palMess2->isHidden());
+    EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购3册"));
+    EXPECT_TRUE(window->palMess2->isVisible());
     EXPECT_EQ(bookdata::appState.LastNum, 3);
     EXPECT_TRUE(window->grpInput->isHidden());
     EXPECT_EQ(window->edBookId->text(), "");
@@ -89,12 +90,24 @@ TEST_F(EntryTest, ConfirmedPurchaseStaysInViewWithoutANewSearch)
         ASSERT_FALSE(window->palMess2->isHidden()) << c.search;  // nothing bought yet
         // The second add comes without a new search: the first confirm
         // emptied the search box.
+        // The second add of the book is asked about first.
+        const bool byNumber = std::string(c.search) == "by book number";
         for (const char* copies : {"2", "3"}) {
+            const bool second = std::string(copies) == "3";
+            if (second) dialogs.AnswerQuestion(true);
             window->btAdd->click();
             FillAndConfirm("22", copies);
-            EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << c.search;
+            std::vector<std::pair<Kind, QString>> expected;
+            if (second) expected.emplace_back(Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？"));
+            expected.push_back(Notice("增加成功！"));
+            EXPECT_EQ(Boxes(), expected) << c.search;
             EXPECT_EQ(window->lstOk->Cells(5, window->lstOk->Row()), std::string("  ") + copies) << c.search;
-            EXPECT_TRUE(window->palMess2->isHidden()) << c.search << " " << copies;
+            // By number the notice tells the copies chosen; by title no
+            // notice lies over the rows.
+            EXPECT_EQ(window->palMess2->isVisible(), byNumber) << c.search << " " << copies;
+            if (byNumber) {
+                EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8(second ? "本次已选购5册" : "本次已选购2册"));
+            }
         }
         EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1", "2"})) << c.search;
         EXPECT_EQ(window->lstOk->Row(), 2) << c.search;
@@ -225,7 +238,7 @@ TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
         window->edBookId->setText(c.typed);
         window->btBookId->click();
         EXPECT_EQ(Column(window->lstOk, 1), (std::vector<std::string>{c.stored})) << c.typed;
-        EXPECT_TRUE(window->palMess2->isHidden()) << c.typed;
+        EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购2册")) << c.typed;
     }
 
     // Modify rewrites its row with the normalised number too.

@@ -118,9 +118,7 @@ TEST_F(KeyboardTest, EnterWalksTheEntryPanelAndConfirmsOnTheButton)
 {
     Open();
     Key(Qt::Key_F9);
-    EXPECT_EQ(Focused(), window->edPrice);
-    Key(Qt::Key_Backtab);
-    Key(Qt::Key_Backtab);
+    EXPECT_EQ(Focused(), window->edBookName);  // nothing gave a title
     Key(Qt::Key_Backtab);
     ASSERT_EQ(Focused(), window->edISBN);
     Type("7-000-01000-2");
@@ -135,6 +133,7 @@ TEST_F(KeyboardTest, EnterWalksTheEntryPanelAndConfirmsOnTheButton)
     Key(Qt::Key_Return);
     EXPECT_EQ(Focused(), window->btEditOk);
     EXPECT_EQ(Store(), "1\r\n");
+    dialogs.AnswerQuestion(true);  // stored without a title all the same
     Key(Qt::Key_Return);
     EXPECT_EQ(Store(), "2\r\n1^^9787000010000^^^^^^3.00^^5\r\n");
 }

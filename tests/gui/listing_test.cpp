@@ -35,7 +35,7 @@ TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
         bool mess2;
     };
     const Case cases[] = {
-        {"ISBN", "9787111111111", "", true, {"4"}, false},
+        {"ISBN", "9787111111111", "", false, {"4"}, true},  // says it is chosen
         {"ISBN", "9780000000000", "", false, {""}, true},
         {"NAME", "", "Alpha", true, {"3", "5"}, false},
         {"NAME", "", "", false, {""}, true},
@@ -50,6 +50,10 @@ TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
         window->RefreshSel_ByMode();
         EXPECT_EQ(Column(window->lstOk, 0), c.ids) << c.mode << " " << c.bookId << c.name;
         EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << c.mode;
+        if (c.mess2 && std::string(c.mode) == "ISBN") {
+            EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8(c.ids[0].empty() ? "暂时没有采购此图书，点击F9采购增加"
+                                                                                     : "本次已选购12册"));
+        }
         EXPECT_TRUE(window->palWait->isHidden());
     }
     EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // the empty mode listed all

@@ -51,8 +51,11 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     window->btViewAll->click();
     dialogs.AnswerQuestion(false);
     ChooseHoldings();
-    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
-                           {Kind::Question, QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？")}}));
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, Kind::Question);
+    EXPECT_TRUE(boxes[0].second.startsWith(QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？\r\n")))
+        << boxes[0].second.toStdString();
     EXPECT_EQ(Store(), store);
     EXPECT_TRUE(window->edBookId->isEnabled());
     EXPECT_NE(window->lbSum->Caption(), bookdata::EmptyTotalsText);
@@ -90,7 +93,7 @@ TEST_F(SearchTest, BookNumberSearchNormalisesAndFillsBothGrids)
     EXPECT_EQ(window->lstDetail->Cells(0, 2), "2");
     EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));
     EXPECT_TRUE(window->palMess1->isHidden());
-    EXPECT_TRUE(window->palMess2->isHidden());
+    EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购2册"));
     EXPECT_TRUE(window->palWait->isHidden());
     EXPECT_EQ(Focused(), window->edBookId);
     EXPECT_EQ(window->edBookId->selectedText(), "9780306406157");
@@ -227,12 +230,16 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
                            {Kind::Notice, QString::fromUtf8("增加成功！")}}));
     EXPECT_EQ(Store().substr(0, 21), "2\r\n1^^9787111075851^^");
 
-    // The same book searched again with a right number: nothing is asked.
+    // The same book searched again with a right number: nothing is asked
+    // of its number (that it is chosen already, yes).
     search("7-111-07585-1");
     search("7-111-07585-4");
+    dialogs.AnswerQuestion(true);
     Key(Qt::Key_F9);
     Key(Qt::Key_F8);
-    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("本次已选购此书1册，仍要再增加吗？")},
+                           {Kind::Notice, QString::fromUtf8("增加成功！")}}));
 
     // A right number confirmed asks nothing.
     search("9787000010000");

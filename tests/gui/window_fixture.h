@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QSettings>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -29,6 +30,10 @@ protected:
     void SetUp() override
     {
         bookdata::appState = bookdata::AppState();
+        // The files chosen last are remembered in a settings file of the
+        // test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(testing_support::Utf8Of(dir.path() / "settings")));
         savedCwd = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(testing_support::Utf8Of(dir.path())));
     }

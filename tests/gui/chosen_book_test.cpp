@@ -1,0 +1,168 @@
+// A book chosen already on this trip, and a book bought without a title:
+// what the window says and asks before a second line or an empty title.
+#include "holdings_fixture.h"
+
+namespace {
+
+const char* const kNotChosen = "暂时没有采购此图书，点击F9采购增加";
+
+}  // namespace
+
+class ChosenBookTest : public CommandTest {
+protected:
+    void Scan(const char* number)
+    {
+        platform::SetFocus(window->edBookId);
+        Type(QString::fromLatin1(number) + "\r");
+    }
+    QString SelectionNotice() const { return window->palMess2->isVisible() ? window->palMess2->Caption() : QString(); }
+    // F9 and Enter until the entry is confirmed: price, copies, OK.
+    void BuyWithKeys()
+    {
+        Key(Qt::Key_F9);
+        for (int i = 0; i < 3 && window->grpInput->isVisible(); ++i) Key(Qt::Key_Return);
+    }
+    int StoreLines() const
+    {
+        const std::string store = Store();
+        return static_cast<int>(std::count(store.begin(), store.end(), '\n'));
+    }
+};
+
+TEST_F(ChosenBookTest, ABookChosenAlreadyIsSaidAndBoughtAgainOnlyAfterTheQuestion)
+{
+    WriteStore("2\r\n1^^9787111075851^^T^^P^^22.00^^2\r\n");
+    Open();
+    dialogs.AnswerQuestion(false);  // keep the earlier selection
+    ChooseHoldings();
+    Boxes();
+
+    Scan("7111075854");  // the old number of the same book
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购2册"));
+
+    // F9 asks, and Enter (No) leaves the store and puts the focus back for
+    // the next scan.
+    Key(Qt::Key_F9);
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？")}}));
+    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(StoreLines(), 2);
+
+    // Yes: a second line, and the notice counts it.
+    dialogs.AnswerQuestion(true);
+    BuyWithKeys();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？")},
+                           Notice("增加成功！")}));
+    EXPECT_EQ(StoreLines(), 3);
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购3册"));
+
+    // Deleting the new line: the book's first purchase is still there.
+    const int row = window->lstOk->Row();
+    ASSERT_EQ(window->lstOk->Cells(0, row), "2");
+    dialogs.AnswerQuestion(true);
+    window->btDel->click();
+    Boxes();
+    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购2册"));
+
+    // And deleting that one too: nothing of the book is chosen.
+    window->lstOk->SetRow(1);
+    dialogs.AnswerQuestion(true);
+    window->btDel->click();
+    Boxes();
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8(kNotChosen));
+    EXPECT_TRUE(dialogs.ScriptUsedUp());
+}
+
+TEST_F(ChosenBookTest, ANumberChangedInThePanelToOneChosenAlreadyIsAskedAbout)
+{
+    WriteStore("2\r\n1^^9787111075851^^T^^P^^22.00^^1\r\n");
+    Open();
+    dialogs.AnswerQuestion(false);
+    ChooseHoldings();
+    Scan("9787000010000");
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8(kNotChosen));
+    Boxes();
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(Boxes().empty());  // not chosen: no question
+    window->edISBN->setText("9787111075851");
+    window->btEditOk->click();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("本次已选购此书1册，仍要再增加吗？")}}));
+    EXPECT_FALSE(window->grpInput->isHidden());
+    EXPECT_EQ(Focused(), window->edISBN);
+    EXPECT_EQ(StoreLines(), 2);
+}
+
+TEST_F(ChosenBookTest, ABookInNeitherFileStartsAtItsTitleAndIsNotStoredWithoutOne)
+{
+    Open();
+    ChooseHoldings();
+    Scan("9789999999991");
+    ASSERT_TRUE(window->palMess1->isVisible());
+    Key(Qt::Key_F9);
+    EXPECT_EQ(Focused(), window->edBookName);
+
+    // Enter through every box with the title left empty: asked, and No
+    // keeps the panel open at the title.
+    window->edPrice->setText("30");
+    std::vector<std::pair<Kind, QString>> asked;
+    dialogs.AnswerQuestion(false);
+    for (int i = 0; i < 6 && asked.empty(); ++i) {
+        Key(Qt::Key_Return);
+        asked = Boxes();
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<Kind, QString>>{
+                         {Kind::Question, QString::fromUtf8("题名为空，书商无法据此配书。\n仍要保存此图书吗？")}}));
+    EXPECT_FALSE(window->grpInput->isHidden());
+    EXPECT_EQ(Focused(), window->edBookName);
+    EXPECT_EQ(StoreLines(), 1);
+
+    // A title typed: stored without a question.
+    Type(QString::fromUtf8("新书"));
+    window->btEditOk->click();
+    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Store(), "2\r\n1^^9789999999991^^" + Gbk(QString::fromUtf8("新书")) + "^^^^30.00^^1\r\n");
+
+    // Yes stores it all the same.
+    Scan("9789999999984");
+    Key(Qt::Key_F9);
+    window->edPrice->setText("5");
+    dialogs.AnswerQuestion(true);
+    window->btEditOk->click();
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("题名为空，书商无法据此配书。\n仍要保存此图书吗？")},
+                           Notice("增加成功！")}));
+    EXPECT_EQ(StoreLines(), 3);
+}
+
+TEST_F(ChosenBookTest, AHeldBookStartsAtThePriceAsBefore)
+{
+    Open();
+    ChooseHoldings();
+    Scan("9787111075851");
+    Key(Qt::Key_F9);
+    EXPECT_EQ(Focused(), window->edPrice);
+    EXPECT_EQ(window->edPrice->selectedText(), "22.00");
+}
+
+TEST_F(ChosenBookTest, TheCatalogueOfferSaysTheBookIsChosenInsteadOfF9)
+{
+    Open();
+    ChooseHoldings();
+    testing_support::WriteBytes(dir.File("trip/目录.csv"),
+                                Gbk(QString::fromUtf8("书号,题名,定价\r\n9787302000006,算法导论,128.00\r\n")));
+    dialogs.ChooseFile(QString::fromStdString(dir.File("trip/目录.csv")));
+    Key(Qt::Key_F11);
+    Scan("9787302000006");
+    const auto offer = [&] { return window->lbOffer->isVisible() ? window->lbOffer->text() : QString(); };
+    EXPECT_TRUE(offer().contains(QString::fromUtf8("按F9选购"))) << offer().toStdString();
+    BuyWithKeys();
+    Boxes();
+    Scan("9787302000006");
+    EXPECT_TRUE(offer().contains(QString::fromUtf8("本次已选购1册"))) << offer().toStdString();
+    EXPECT_FALSE(offer().contains(QString::fromUtf8("按F9"))) << offer().toStdString();
+    EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购1册"));
+}
