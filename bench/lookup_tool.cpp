@@ -1,5 +1,7 @@
 // shelvo-lookup [--rows] FILE isbn|title KEY: runs one holdings lookup with
-// KEY as given and prints the number of rows found; with --rows, first every
+// KEY as given, not normalised as the window normalises a typed number (13
+// digits find the number in every form it is written in, anything else only
+// itself), and prints the number of rows found; with --rows, first every
 // row, its nine cells joined by tabs.
 // shelvo-lookup --keys FILE isbn|title: reads and indexes FILE once, says how
 // long that took and how much memory it holds, then answers each line of

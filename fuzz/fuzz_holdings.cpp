@@ -1,7 +1,9 @@
 // The holdings reader on any file content. The input is the whole file; the
-// text after its last line feed, trimmed, is also the search key. Both kinds
-// of lookup, read in large and in small pieces, must give the rows of a plain
-// reading of the file's lines, and the header test must match its first line.
+// text after its last line feed, trimmed, is also the search key, and so are
+// the book numbers of the first records and the thirteen digits they stand
+// for. Both kinds of lookup, read in large and in small pieces, must give the
+// rows of a plain reading of the file's lines, and the header test must match
+// its first line.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "bookdata/loaded_holdings.h"
 #include "fuzz_support.h"
 #include "reference_lines.h"
+#include "reference_numbers.h"
 
 namespace {
 
@@ -39,18 +42,23 @@ Lookup LookUp(const std::string& path, HoldingsSearch search, std::string_view k
     return lookup;
 }
 
-// Lines of 10 bytes or more with a separator, split from the left; by title
-// the title must be followed by a separator. A record with fewer than eight
-// fields gets a row with empty cells for the fields it lacks.
+// Lines of 10 bytes or more with a separator, split from the left; by book
+// number the number must be the key or, for a key of thirteen digits, stand
+// for it; by title the title must be followed by a separator. A record with
+// fewer than eight fields gets a row with empty cells for the fields it
+// lacks.
 std::vector<HoldingsRow> ReferenceLookup(const std::vector<std::string>& lines, HoldingsSearch search,
                                          std::string_view key)
 {
+    const bool keyIsThirteenDigits = key.size() == 13 && fuzz::ReferenceIsbn13(key) == key;
     std::vector<HoldingsRow> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].size() < 10) continue;
         std::vector<std::string_view> fields = fuzz::SplitFields(lines[i]);
         if (fields.size() < 2) continue;
-        if (search == HoldingsSearch::ByBookNumber && fields[0] != key) continue;
+        if (search == HoldingsSearch::ByBookNumber && fields[0] != key &&
+            !(keyIsThirteenDigits && fuzz::ReferenceIsbn13(fields[0]) == key))
+            continue;
         if (search == HoldingsSearch::ByTitlePart &&
             (fields.size() < 3 || fields[1].find(key) == std::string_view::npos))
             continue;
@@ -86,20 +94,33 @@ void CheckLookup(const std::string& path, const std::vector<std::string>& lines,
     Require(pieces.rows == expected, "LookupHoldings in small pieces listed other rows");
 }
 
-// The file loaded into memory, its book numbers indexed, against the rules:
-// by the key and by the book numbers of the first records.
-void CheckLoaded(const std::string& path, const std::vector<std::string>& lines, std::string_view key)
+// The key, the book numbers of the first records and the thirteen digits
+// they stand for.
+std::vector<std::string> KeysOf(const std::vector<std::string>& lines, const std::string& key)
+{
+    std::vector<std::string> keys{key};
+    for (std::size_t i = 1, numbers = 0; i < lines.size() && numbers < 4; ++i) {
+        const std::string number = lines[i].substr(0, lines[i].find("^^"));
+        if (number.empty()) continue;
+        ++numbers;
+        keys.push_back(number);
+        if (const std::string digits = fuzz::ReferenceIsbn13(number); !digits.empty() && digits != number)
+            keys.push_back(digits);
+    }
+    return keys;
+}
+
+// The file loaded into memory, its book numbers indexed, against the rules.
+void CheckLoaded(const std::string& path, const std::vector<std::string>& lines, const std::vector<std::string>& keys)
 {
     const bookdata::LoadedHoldings loaded(path);
-    std::vector<std::string> numbers{std::string(key)};
-    for (std::size_t i = 1; i < lines.size() && numbers.size() < 5; ++i)
-        if (const std::string number = lines[i].substr(0, lines[i].find("^^")); !number.empty()) numbers.push_back(number);
     for (const HoldingsSearch search : {HoldingsSearch::ByBookNumber, HoldingsSearch::ByTitlePart}) {
-        for (const std::string& number : numbers) {
+        for (const std::string& key : keys) {
             std::vector<HoldingsRow> rows;
-            const std::size_t count = loaded.Lookup(search, number, [&](const HoldingsRow& row) { rows.push_back(row); });
+            const std::size_t count = loaded.Lookup(search, key, [&](const HoldingsRow& row) { rows.push_back(row); });
             Require(count == rows.size(), "LoadedHoldings counted other rows than it handed out");
-            Require(rows == ReferenceLookup(lines, search, number), "LoadedHoldings listed other rows than the rules give");
+            Require(rows == ReferenceLookup(lines, search, key),
+                    "LoadedHoldings listed other rows than the rules give");
         }
     }
 }
@@ -120,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = fuzz::TrimControls(bytes.substr(bytes.rfind('\n') + 1));
     if (key.empty()) return 0;
     const std::size_t readSize = 1 + size % 64;
-    CheckLookup(holdings.Path(), lines, HoldingsSearch::ByBookNumber, key, readSize);
+    const std::vector<std::string> keys = KeysOf(lines, key);
+    for (const std::string& lookupKey : keys)
+        CheckLookup(holdings.Path(), lines, HoldingsSearch::ByBookNumber, lookupKey, readSize);
     CheckLookup(" " + holdings.Path(), lines, HoldingsSearch::ByTitlePart, key, readSize);
-    CheckLoaded(holdings.Path(), lines, key);
+    CheckLoaded(holdings.Path(), lines, keys);
     return 0;
 }

@@ -57,6 +57,28 @@ inline std::optional<std::int32_t> ReferenceInt(std::string_view text)
     return static_cast<std::int32_t>(negative ? -v : v);
 }
 
+// The thirteen digits a holdings book number stands for: with every hyphen
+// and every byte of code 0 to 32 left out, thirteen digits are themselves,
+// and nine digits with any tenth byte are "978", the nine digits and the one
+// digit that makes the sum of all thirteen, weighted 1, 3, 1, 3, ..., a
+// multiple of ten. Empty for anything else.
+inline std::string ReferenceIsbn13(std::string_view written)
+{
+    std::string kept;
+    for (const char c : written)
+        if (c != '-' && static_cast<unsigned char>(c) > 32) kept += c;
+    const auto allDigits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), IsDecimalDigit); };
+    if (kept.size() == 13 && allDigits(kept)) return kept;
+    if (kept.size() != 10 || !allDigits(std::string_view(kept).substr(0, 9))) return {};
+    for (char check = '0'; check <= '9'; ++check) {
+        const std::string isbn = "978" + kept.substr(0, 9) + check;
+        int sum = 0;
+        for (std::size_t i = 0; i < isbn.size(); ++i) sum += (isbn[i] - '0') * (i % 2 == 0 ? 1 : 3);
+        if (sum % 10 == 0) return isbn;
+    }
+    return {};
+}
+
 // The conversion errors' messages as what() gives them: a C string, so they
 // end at the first NUL byte of the text.
 inline std::string ErrorWhat(std::string message)

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "bookdata/convert.h"
 #include "bookdata/hit_scanner.h"
 #include "bookdata/holdings.h"
+#include "bookdata/isbn.h"
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
 
@@ -55,18 +58,53 @@ inline bool RecordBookNumber(std::string_view line, std::string_view& number)
     return true;
 }
 
+// True when a key finds book numbers by the thirteen digits they stand for;
+// any other key finds only the numbers that equal it.
+inline bool IsIsbn13Key(std::string_view key)
+{
+    return key.size() == 13 && IsAllDigits(key);
+}
+
+// True when `key` finds a record whose book number is `number`: the number
+// equals the key, or the key is thirteen digits and the number stands for
+// them ("7-200-05045-8", "978-7-200-05045-5" for "9787200050455").
+inline bool BookNumberFinds(std::string_view number, std::string_view key, bool keyIsIsbn13)
+{
+    if (number == key) return true;
+    if (!keyIsIsbn13) return false;
+    const std::optional<Isbn13> digits = Isbn13Of(number);
+    return digits && std::string_view(digits->data(), digits->size()) == key;
+}
+
+// What a record is indexed under and a key is looked up under: the thirteen
+// digits the number stands for, else the number itself. Whatever a key
+// finds is indexed under the key's own index key. The digits are kept in
+// `digits` when the number is not already them.
+inline std::string_view IndexKey(std::string_view number, Isbn13& digits)
+{
+    if (IsIsbn13Key(number)) return number;
+    const std::optional<Isbn13> isbn = Isbn13Of(number);
+    if (!isbn) return number;
+    digits = *isbn;
+    return {digits.data(), digits.size()};
+}
+
 // Applies the record rules to one line's text and hands out the row of each
 // matching record, numbered in the order they are examined.
 class RecordMatcher {
 public:
     RecordMatcher(HoldingsSearch search, std::string_view key, const std::function<void(const HoldingsRow&)>& onRow)
-        : search_(search), key_(key), onRow_(onRow)
+        : search_(search), key_(key), keyIsIsbn13_(IsIsbn13Key(key)), onRow_(onRow)
     {
     }
 
     void Examine(std::string_view line)
     {
         if (line.size() < 10) return;
+        // By book number, the number is tested before the line is split.
+        if (search_ == HoldingsSearch::ByBookNumber &&
+            !BookNumberFinds(line.substr(0, line.find(kSeparator)), key_, keyIsIsbn13_))
+            return;
         std::array<std::string_view, HoldingsField::Count> fields{};
         int separators = 0;
         std::string_view rest = line;
@@ -79,10 +117,9 @@ public:
         if (separators == 0) return;
         fields[separators] = separators == HoldingsField::Count - 1 ? rest.substr(0, rest.find(kSeparator)) : rest;
 
-        const bool matches = search_ == HoldingsSearch::ByBookNumber
-                                 ? fields[HoldingsField::BookNumber] == key_
-                                 : separators > HoldingsField::Title && BytePos(key_, fields[HoldingsField::Title]) != 0;
-        if (!matches) return;
+        if (search_ == HoldingsSearch::ByTitlePart &&
+            !(separators > HoldingsField::Title && BytePos(key_, fields[HoldingsField::Title]) != 0))
+            return;
 
         ++found_;
         HoldingsRow row;
@@ -103,6 +140,7 @@ public:
 private:
     HoldingsSearch search_;
     std::string_view key_;
+    bool keyIsIsbn13_;
     const std::function<void(const HoldingsRow&)>& onRow_;
     std::size_t found_ = 0;
 };
@@ -111,16 +149,23 @@ private:
 // are split and tested. A line whose text differs from its raw bytes by more
 // than the CR of its line end (a lone CR, which the text leaves out) or that
 // holds a Ctrl-Z (which ends the file at the start of a line) is a hit of
-// its own, so that it is always tested on its text. The first line examined
-// is the header, passed over.
+// its own, so that it is always tested on its text. A thirteen-digit book
+// number finds numbers written in other forms too, so by such a key every
+// line is looked at instead. The first line examined is the header, passed
+// over.
 class LineExaminer {
 public:
     LineExaminer(HoldingsSearch search, std::string_view key, RecordMatcher& matcher)
         : byBookNumber_(search == HoldingsSearch::ByBookNumber),
+          byIsbn13_(byBookNumber_ && IsIsbn13Key(key)),
           // A book number stands at the start of its line, right after an LF.
           scanner_(byBookNumber_ ? "\n" + std::string(key) : std::string(key)),
           matcher_(matcher)
     {
+        if (byIsbn13_) {
+            std::memcpy(&keyHead_, key.data(), 8);
+            std::memcpy(&keyTail_, key.data() + 5, 8);
+        }
     }
 
     // Examines the lines in [begin, end), which starts at a line start and
@@ -134,6 +179,7 @@ public:
             begin = lf + 1;
             inHeader_ = false;
         }
+        if (byIsbn13_) return ExamineEachLine(begin, end);
         const char* from = byBookNumber_ ? begin - 1 : begin;
         for (;;) {
             const HitScanner::Hit hit = scanner_.Next(from, end);
@@ -162,7 +208,44 @@ private:
         return at;
     }
 
+    bool ExamineEachLine(const char* begin, const char* end)
+    {
+        for (const char* line = begin; line != end;) {
+            const char* const lineEnd = LineEnd(line, end);
+            if (!HoldsOtherThirteenDigits(line, lineEnd) && !ExamineLine(line, lineEnd)) return false;
+            if (lineEnd == end) return true;
+            line = lineEnd + 1;
+        }
+        return true;
+    }
+
+    // True when the line's bytes start with thirteen digits other than the
+    // key's: its number, whatever follows them, stands for those digits or
+    // for none. The common case, passed over without taking out its text;
+    // the thirteen bytes are tested as two words, bytes 0-7 and 5-12.
+    bool HoldsOtherThirteenDigits(const char* line, const char* lineEnd) const
+    {
+        if (lineEnd - line < 13) return false;
+        std::uint64_t head, tail;
+        std::memcpy(&head, line, 8);
+        std::memcpy(&tail, line + 5, 8);
+        return (head != keyHead_ || tail != keyTail_) && AreDigits(head) && AreDigits(tail);
+    }
+
+    // True when each of the eight bytes is one of '0' to '9'.
+    static bool AreDigits(std::uint64_t bytes)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x80 * kOnes;
+        // Below 0x80 no byte carries into the next: the high bit of each sum
+        // tells whether the byte is at least '0', and at least '9' + 1.
+        return (bytes & kHigh) == 0 &&
+               ((bytes + (0x80 - '0') * kOnes) & ~(bytes + (0x80 - '9' - 1) * kOnes) & kHigh) == kHigh;
+    }
+
     bool byBookNumber_;
+    bool byIsbn13_;
+    // The key's bytes 0-7 and 5-12, for a key of thirteen digits.
+    std::uint64_t keyHead_ = 0, keyTail_ = 0;
     HitScanner scanner_;
     RecordMatcher& matcher_;
     std::string scratch_;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bookdata/errors.h"
+#include "bookdata/isbn.h"
 #include "bookdata/text.h"
 #include "holdings_lines.h"
 
@@ -66,15 +67,17 @@ std::size_t CountLongLines(const char* begin, const char* end)
     return count;
 }
 
-// Adds keys a few at a time, their slots fetched ahead: the slots are spread
-// over memory far larger than the processor's caches.
+// Adds book numbers a few at a time under their index keys, the keys' slots
+// fetched ahead: the slots are spread over memory far larger than the
+// processor's caches.
 class BatchAdder {
 public:
     explicit BatchAdder(KeyIndex& index) : index_(index) {}
     ~BatchAdder() { Flush(); }
 
-    void Add(std::string_view key, std::uint64_t position)
+    void Add(std::string_view number, std::uint64_t position)
     {
+        const std::string_view key = detail::IndexKey(number, digits_[size_]);
         index_.Prefetch(key);
         keys_[size_] = key;
         positions_[size_] = position;
@@ -91,6 +94,7 @@ private:
     static constexpr std::size_t kBatch = 16;
     KeyIndex& index_;
     std::string_view keys_[kBatch];
+    Isbn13 digits_[kBatch];
     std::uint64_t positions_[kBatch];
     std::size_t size_ = 0;
 };
@@ -127,8 +131,12 @@ void LoadedHoldings::Index()
         }
         std::string_view number;
         if (detail::RecordBookNumber(text, number)) {
-            if (number.data() == scratch.data()) index_.Add(number, static_cast<std::uint64_t>(line - begin));
-            else adder.Add(number, static_cast<std::uint64_t>(line - begin));
+            if (number.data() == scratch.data()) {
+                Isbn13 digits;
+                index_.Add(detail::IndexKey(number, digits), static_cast<std::uint64_t>(line - begin));
+            } else {
+                adder.Add(number, static_cast<std::uint64_t>(line - begin));
+            }
         }
         if (lineEnd == end) return;
         line = lineEnd + 1;
@@ -146,8 +154,10 @@ std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
         examiner.ExamineLines(begin, end);
         return matcher.found();
     }
-    // Lines of one key come in file order.
-    index_.Candidates(key, [&](std::uint64_t at) { examiner.ExamineLine(begin + at, detail::LineEnd(begin + at, end)); });
+    // Lines of one index key come in file order, each once.
+    Isbn13 digits;
+    index_.Candidates(detail::IndexKey(key, digits),
+                      [&](std::uint64_t at) { examiner.ExamineLine(begin + at, detail::LineEnd(begin + at, end)); });
     return matcher.found();
 }
 

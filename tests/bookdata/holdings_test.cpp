@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "bookdata/errors.h"
 #include "bookdata/hit_scanner.h"
+#include "bookdata/isbn.h"
 #include "bookdata/loaded_holdings.h"
 #include "bookdata/selection.h"
 #include "bookdata/textfile.h"
@@ -161,13 +163,59 @@ TEST_F(HoldingsFile, StockStopsAtANinthField)
     EXPECT_EQ(rows[0][5], "  5");
 }
 
-TEST_F(HoldingsFile, BookNumberMustMatchExactly)
+// A thirteen-digit key, as the window makes every typed or scanned number,
+// finds the book however its number is written: in the old ten-character
+// form, with hyphens or blanks. Any other key finds only numbers written
+// exactly as it is. Rows come once each, in file order, numbers as written.
+TEST_F(HoldingsFile, ThirteenDigitsFindTheNumberInEveryForm)
 {
-    const std::string tail = "^^^^^^^^^^^^^^\r\n";
-    const auto rows = ByNumber(kNumber + " ^^a" + tail + " " + kNumber + "^^b" + tail + "978-7-111-11111-1^^c" + tail +
-                               kNumber + "0^^d" + tail + "x" + kNumber + "^^e" + tail + kNumber + "^^f" + tail +
-                               "978711111111^^g" + tail + "T^^" + kNumber + tail);
-    EXPECT_EQ(Column(rows, 2), std::vector<std::string>{"f"});
+    const std::vector<std::string> numbers = {
+        "7200050458",         // 0: old form of 9787200050455
+        "9787200050455",      // 1
+        "7-200-05045-8",      // 2
+        "978-7-200-05045-5",  // 3
+        " 7 200 05045 8\t",   // 4
+        "7200050459",         // 5: wrong old check digit, same book
+        "9787200050456",      // 6: wrong new check digit, another key
+        "720005045",          // 7
+        "72000504588",        // 8
+        "97872000504550",     // 9
+        "x9787200050455",     // 10
+        "ISBN7200050458",     // 11
+        "730200000X",         // 12: old form of 9787302000006
+        "7-302-00000-x",      // 13
+        "978730200000",       // 14
+    };
+    std::string records;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        records += numbers[i] + "^^" + std::to_string(i) + "^^^^^^^^^^^^\r\n";
+    records += "T^^9787200050455^^^^^^^^^^^^\r\n";  // a number in the title
+    Write(records);
+
+    const std::pair<std::string, std::vector<std::size_t>> cases[] = {
+        {"9787200050455", {0, 1, 2, 3, 4, 5}},
+        {"9787200050456", {6}},
+        {"9787302000006", {12, 13}},
+        {"7200050458", {0}},
+        {"7-200-05045-8", {2}},
+        {"978-7-200-05045-5", {3}},
+        {"730200000x", {}},
+        {"720005045", {7}},
+        {"978730200000", {14}},
+    };
+    for (const auto& [key, lines] : cases) {
+        SCOPED_TRACE(key);
+        const auto rows = Lookup(path_, HoldingsSearch::ByBookNumber, key);
+        std::vector<std::string> runningNumbers, written, titles;
+        for (const std::size_t line : lines) {
+            runningNumbers.push_back(std::to_string(runningNumbers.size() + 1));
+            written.push_back(numbers[line]);
+            titles.push_back(std::to_string(line));
+        }
+        EXPECT_EQ(Column(rows, HoldingsColumn::RunningNumber), runningNumbers);
+        EXPECT_EQ(Column(rows, HoldingsColumn::BookNumber), written);
+        EXPECT_EQ(Column(rows, HoldingsColumn::Title), titles);
+    }
 }
 
 TEST_F(HoldingsFile, DuplicatesAreNumberedInFileOrder)
@@ -272,7 +320,8 @@ TEST_F(HoldingsFile, PathIsTrimmedAndFailuresRaise)
 }
 
 // The scan searches the key across its read buffer and tests only the lines
-// around a hit. It must give exactly what reading the file line by line and
+// around a hit, or by thirteen digits every line not plainly of another
+// number. It must give exactly what reading the file line by line and
 // testing every line gives, wherever lines and keys fall between reads.
 namespace {
 
@@ -291,8 +340,12 @@ std::vector<HoldingsRow> LineByLine(const std::string& path, HoldingsSearch sear
             rest = rest.substr(at + 2);
         }
         fields.push_back(fields.size() == 7 ? rest.substr(0, rest.find("^^")) : rest);
+        const auto standsForKey = [&](const std::string& number) {
+            const std::optional<Isbn13> digits = Isbn13Of(number);
+            return key.size() == 13 && IsAllDigits(key) && digits && std::string(digits->begin(), digits->end()) == key;
+        };
         const bool matches = search == HoldingsSearch::ByBookNumber
-                                 ? fields[0] == key
+                                 ? fields[0] == key || standsForKey(fields[0])
                                  : fields.size() >= 3 && !key.empty() && fields[1].find(key) != std::string::npos;
         if (!matches) continue;
         fields.resize(8);
@@ -306,8 +359,8 @@ std::vector<HoldingsRow> LineByLine(const std::string& path, HoldingsSearch sear
 std::string RandomHoldings(std::mt19937& random, const std::vector<std::string>& keys)
 {
     static const std::vector<std::string> pieces = {
-        "^^", "^^",    "^^",   "^", "\r\n", "\r\n", "\n",    "\r",   "\x1a",       "12.50",
-        "7",  kGailun, kZhong, kYu, "Z",    "x",    "97871", "1111", "          ",
+        "^^",    "^^",   "^^", "^", "\r\n", "\r\n",  "\n",   "\r",         "\x1a", "12.50",     "7",
+        kGailun, kZhong, kYu,  "Z", "x",    "97871", "1111", "          ", "-",    "720005045",
     };
     std::string text = random() % 8 == 0 ? "THIS IS\r BIANMA DATA\n" : kHeader;
     const std::size_t length = random() % 600;
@@ -332,7 +385,9 @@ std::string RandomHoldings(std::mt19937& random, const std::vector<std::string>&
 
 TEST(HoldingsScan, GivesWhatReadingLineByLineGives)
 {
-    const std::vector<std::string> keys = {kNumber, "97871", kGailun, kZhong, "Z", "^", "x^^", kGailun + kZhong};
+    const std::vector<std::string> keys = {
+        kNumber,          "97871",         kGailun,      kZhong,         "Z", "^", "x^^",
+        kGailun + kZhong, "9787200050455", "7200050458", "7-200-05045-8"};
     const std::size_t readSizes[] = {1, 2, 3, 5, 16, 17, 64, 1000, 1 << 18};
     std::mt19937 random(20130914);
     TempDir dir;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "bookdata/isbn.h"
 
 using namespace bookdata;
@@ -38,6 +41,44 @@ TEST(NormalizeIsbn, ResultIsStable)
     for (const char* typed : {"0-306-40615-2", "7-000-01000-X", "9787111111111", "abc"}) {
         const std::string once = NormalizeIsbn(typed);
         EXPECT_EQ(NormalizeIsbn(once), once);
+    }
+}
+
+TEST(Isbn13Of, NumbersAsHoldingsFilesWriteThem)
+{
+    struct Case { std::string written; const char* digits; };
+    const Case cases[] = {
+        {"7200050458", "9787200050455"},
+        {"7-200-05045-8", "9787200050455"},
+        {" 7 200\t05045-8\r", "9787200050455"},
+        {"7200050459", "9787200050455"},  // a wrong old check digit gets the new one
+        {"720005045?", "9787200050455"},
+        {"730200000X", "9787302000006"},
+        {"730200000x", "9787302000006"},
+        {"978-7-200-05045-5", "9787200050455"},
+        {"978 7200 050455", "9787200050455"},
+        {"9787200050456", "9787200050456"},  // thirteen digits stay, right or not
+        {"9790000000001", "9790000000001"},
+        {"720005045", nullptr},
+        {"72000504588", nullptr},
+        {"97872000504550", nullptr},
+        {"978720005045X", nullptr},
+        {"X200050458", nullptr},
+        {"ISBN 7200050458", nullptr},
+        {"7200050458\xa1\xa1", nullptr},  // a full-width blank is no blank
+        {"\xa3\xb7" "200050458", nullptr},  // nor is a full-width digit a digit
+        {"7\xa3\xad" "200050458", nullptr},
+        {"", nullptr},
+        {"- -", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Isbn13> digits = Isbn13Of(c.written);
+        if (!c.digits) {
+            EXPECT_FALSE(digits) << testing::PrintToString(c.written);
+            continue;
+        }
+        ASSERT_TRUE(digits) << testing::PrintToString(c.written);
+        EXPECT_EQ(std::string(digits->begin(), digits->end()), c.digits) << testing::PrintToString(c.written);
     }
 }
 

@@ -141,6 +141,46 @@ TEST(LoadedHoldings, IndexGrowsWithRecordsNotLines)
     }
 }
 
+// Many records in every form of their numbers, so that batches of numbers
+// taken into the index mix the forms: each is found by its thirteen digits
+// and by its number as written, alone, as the scan finds it.
+TEST(LoadedHoldings, IndexFindsEveryFormOfEachNumber)
+{
+    std::vector<std::string> isbns, written;
+    std::string bytes = kHeader;
+    for (int i = 0; i < 600; ++i) {
+        const std::string nine = "7" + std::to_string(10000000 + i * 7919);
+        int oldSum = 0, newSum = 0;
+        for (std::size_t k = 0; k < 9; ++k) oldSum += (nine[k] - '0') * static_cast<int>(10 - k);
+        const int oldCheck = (11 - oldSum % 11) % 11;
+        const std::string old = nine + (oldCheck == 10 ? 'x' : static_cast<char>('0' + oldCheck));
+        std::string isbn = "978" + nine;
+        for (std::size_t k = 0; k < 12; ++k) newSum += (isbn[k] - '0') * (k % 2 == 0 ? 1 : 3);
+        isbn += static_cast<char>('0' + (10 - newSum % 10) % 10);
+        const std::string forms[] = {
+            isbn, old, old.substr(0, 1) + "-" + old.substr(1, 4) + "-" + old.substr(5, 4) + "-" + old.substr(9),
+            isbn.substr(0, 3) + " " + isbn.substr(3), old.substr(0, 4) + "\r" + old.substr(4)};
+        isbns.push_back(isbn);
+        written.push_back(forms[i % 5]);
+        bytes += Record(written.back(), std::to_string(i));
+    }
+    TempDir dir;
+    const std::string path = dir.File("holdings.txt");
+    WriteBytes(path, bytes);
+    const LoadedHoldings loaded(path);
+    for (std::size_t i = 0; i < isbns.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(written[i]));
+        std::string asWritten = written[i];
+        std::erase(asWritten, '\r');
+        for (const std::string& key : {isbns[i], asWritten}) {
+            const Answer found =
+                Answered([&](const auto& onRow) { loaded.Lookup(HoldingsSearch::ByBookNumber, key, onRow); });
+            EXPECT_EQ(found, (Answer{{std::to_string(i)}, {}})) << key;
+            EXPECT_EQ(found, Scanned(path, key)) << key;
+        }
+    }
+}
+
 TEST(LoadedHoldings, RaisesAsTheScanDoes)
 {
     TempDir dir;

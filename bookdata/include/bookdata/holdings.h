@@ -49,12 +49,15 @@ enum class HoldingsSearch { ByBookNumber, ByTitlePart };
 bool IsHoldingsFile(const std::string& path);
 
 // Scans the file named by Trim(path), after its first line, for the records
-// whose book number equals `key` exactly, or whose title contains `key` as a
-// run of bytes. Hands `onRow` each record's row as it is found, numbered from
-// 1 in file order, and returns how many. Lines under 10 bytes or without
-// "^^" are passed over, and by title so are lines whose title is not followed
-// by "^^". A matching record with fewer than eight fields gets a row of its
-// own with empty cells for the fields it lacks. Raises IoError when the file
+// whose book number equals `key` or, when `key` is thirteen digits, stands
+// for them as Isbn13Of reads it (old ten-character numbers, hyphens, blanks),
+// or whose title contains `key` as a run of bytes. Any other key finds only
+// the numbers equal to it. Hands `onRow` each record's row as it is found,
+// once, numbered from 1 in file order, with the book number as written, and
+// returns how many. Lines under 10 bytes or without "^^" are passed over,
+// and by title so are lines whose title is not followed by "^^". A matching
+// record with fewer than eight fields gets a row of its own with empty cells
+// for the fields it lacks. Raises IoError when the file
 // cannot be opened or read; rows handed out before stay with the caller.
 std::size_t LookupHoldings(const std::string& path, HoldingsSearch search, std::string_view key,
                            const std::function<void(const HoldingsRow&)>& onRow);

@@ -1,9 +1,10 @@
 // The holdings file read once into memory, with an index of its book
-// numbers: a search by book number answers from the index, a search by title
-// scans the bytes in memory. Rows, their order and every record rule are
-// those of LookupHoldings. Nothing is held open once loaded: the library's
-// system may write, replace or delete the file meanwhile, and Unchanged()
-// tells whether it has.
+// numbers, each record under the thirteen digits its number stands for (or
+// the number itself when it stands for none): a search by book number
+// answers from the index, a search by title scans the bytes in memory. Rows,
+// their order and every record rule are those of LookupHoldings. Nothing is
+// held open once loaded: the library's system may write, replace or delete
+// the file meanwhile, and Unchanged() tells whether it has.
 #pragma once
 
 #include <cstddef>
