@@ -121,6 +121,7 @@ void TShelvoMain::RefreshSize()
     SetLeft(lbSum, palSel->x() - lbSum->width() - 4);
     SetTop(grpInput, palSel->y() - 128);
     SetLeft(grpInput, palSel->x() - 136);
+    if (chosenNoticeShown_) PlaceSelectionNotice();
 
     // Numbers are never cut; the texts share what is left.
     namespace HoldingsColumn = bookdata::HoldingsColumn;
@@ -276,11 +277,28 @@ std::int64_t TShelvoMain::ChosenCopies(const std::string& number) const
 
 void TShelvoMain::ShowChosenNotice(std::int64_t copies)
 {
+    chosenNoticeShown_ = copies > 0;
     palMess2->SetCaption(copies > 0 ? messages::AlreadyChosen(copies) : messages::kNotChosen);
     QPalette p = palMess2->palette();
     p.setColor(QPalette::Window, copies > 0 ? QColor(208, 96, 0) : QColor(Qt::red));
     palMess2->setPalette(p);
+    QFont font = palMess2->font();
+    font.setPixelSize(copies > 0 ? 13 : 16);
+    palMess2->setFont(font);
+    PlaceSelectionNotice();
     palMess2->show();
+}
+
+void TShelvoMain::PlaceSelectionNotice()
+{
+    if (!chosenNoticeShown_) {
+        palMess2->setGeometry(notChosenGeometry_);
+        return;
+    }
+    // The purchases listed stay in sight: a band in the heading line above
+    // the selection grid, between its label and the totals.
+    const int left = lbCur->x() + lbCur->width() + 4;
+    palMess2->setGeometry(left, lbCur->y() - 4, std::max(lbSum->x() - left - 8, 120), 19);
 }
 
 void TShelvoMain::RefreshSel_ISBN()

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRect>
 #include <QRadioButton>
 #include <QWidget>
 #include <atomic>
@@ -172,6 +173,9 @@ private:
     // The selection notice for a book of which `copies` are chosen: how many,
     // or that none is.
     void ShowChosenNotice(std::int64_t copies);
+    // Where the selection notice goes: the designed place for "none chosen",
+    // above the grid for the copies chosen, so that it hides no row.
+    void PlaceSelectionNotice();
     // Before another line for a book chosen already: true when the buyer
     // wants it (or the book is not chosen yet).
     bool ConfirmAnotherLine(const std::string& number);
@@ -251,6 +255,8 @@ private:
     // buying only).
     std::vector<std::string> listedStores_;
     std::unique_ptr<team::Client> team_;
+    QRect notChosenGeometry_;
+    bool chosenNoticeShown_ = false;
     // Tells other copies of the program on this store that this one uses it.
     std::unique_ptr<bookdata::PresenceMark> presence_;
 };

@@ -211,6 +211,7 @@ void TShelvoMain::CreateControls()
 
     palMess1 = MakeNotice(this, "palMess1", "馆藏无此图书", 56, 96, 185, 41, 16);
     palMess2 = MakeNotice(this, "palMess2", messages::kNotChosen, 56, 272, 305, 41, 16);
+    notChosenGeometry_ = palMess2->geometry();
     palLoading = MakeNotice(this, "palLoading", messages::kCatalogueLoading, 208, 96, 289, 41, 15);
     palCheckDigit = MakeNotice(this, "palCheckDigit", messages::kWrongCheckDigit, 56, 140, 185, 28, 14);
 

@@ -231,28 +231,27 @@ constexpr int kSetLock = F_OFD_SETLK, kGetLock = F_OFD_GETLK;
 constexpr int kSetLock = F_SETLK, kGetLock = F_GETLK;
 #endif
 
-struct flock SlotLock(int slot, int count)
+struct flock PresenceLock(short type)
 {
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = slot;
-    lock.l_len = count;
+    lock.l_start = 0;
+    lock.l_len = 1;
     return lock;
 }
 
 }  // namespace
 
+// Every program holds a shared lock on the first byte; another's shows as a
+// conflict with an exclusive one. A shared lock needs no writing, so another
+// user's file serves as well.
 PresenceMark::PresenceMark(const std::string& path) : handle_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
 {
+    if (handle_ < 0 && errno == EACCES) handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle_ < 0) return;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        struct flock lock = SlotLock(slot, 1);
-        if (::fcntl(Fd(handle_), kSetLock, &lock) == 0) {
-            slot_ = slot;
-            return;
-        }
-    }
+    struct flock lock = PresenceLock(F_RDLCK);
+    if (::fcntl(Fd(handle_), kSetLock, &lock) == 0) slot_ = 0;
 }
 
 PresenceMark::~PresenceMark()
@@ -263,7 +262,7 @@ PresenceMark::~PresenceMark()
 bool PresenceMark::OthersPresent() const
 {
     if (handle_ < 0) return false;
-    struct flock lock = SlotLock(0, kSlots);
+    struct flock lock = PresenceLock(F_WRLCK);
     return ::fcntl(Fd(handle_), kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 

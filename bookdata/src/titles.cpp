@@ -1,5 +1,6 @@
 #include "bookdata/titles.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -8,6 +9,12 @@
 namespace bookdata {
 
 namespace {
+
+// A byte that starts no character: no part of a core, so that it never joins
+// the bytes after it into another character.
+constexpr char32_t kUndecodable = U'\uFFFD';
+// How many characters a search run holds at the most.
+constexpr std::size_t kRunCharacters = 2;
 
 // One character of a title and where its bytes lie.
 struct Character {
@@ -39,7 +46,7 @@ std::vector<Character> Characters(std::string_view gbk)
                     size = 2;
                 }
             }
-            if (c == 0) c = U'\uFFFD';
+            if (c == 0) c = kUndecodable;
         }
         out.push_back({Folded(c), i, i + size});
         i += size;
@@ -110,7 +117,7 @@ std::vector<bool> Kept(const std::vector<Character>& title)
         const char32_t c = title[i].c;
         if (IsOpening(c)) ++depth;
         else if (IsClosing(c)) depth = depth > 0 ? depth - 1 : 0;
-        else if (depth == 0 && !IsBlankOrPunctuation(c)) order.push_back(i);
+        else if (depth == 0 && c != kUndecodable && !IsBlankOrPunctuation(c)) order.push_back(i);
     }
     std::u32string text;
     for (std::size_t i : order) text += title[i].c;
@@ -151,23 +158,21 @@ std::string TitleSearchRun(std::string_view title)
 {
     const std::vector<Character> characters = Characters(title);
     const std::vector<bool> kept = Kept(characters);
-    std::size_t best = 0, bestLength = 0;
+    // The longest run of kept characters the core holds as written (a
+    // full-width letter is not), by characters.
+    std::size_t best = 0, bestCharacters = 0;
     for (std::size_t i = 0; i < characters.size();) {
-        if (!kept[i]) {
-            ++i;
-            continue;
-        }
         std::size_t j = i;
-        // Letters folded to another case or width are no bytes of the core.
-        while (j < characters.size() && kept[j] &&
-               !(characters[j].c < 0x80 && characters[j].end - characters[j].begin == 2) &&
-               !(characters[j].c >= U'a' && characters[j].c <= U'z' && title[characters[j].begin] != char(characters[j].c)))
+        while (j < characters.size() && kept[j] && !(characters[j].c < 0x80 && characters[j].end - characters[j].begin == 2))
             ++j;
-        const std::size_t length = characters[j == i ? i : j - 1].end - characters[i].begin;
-        if (j > i && length > bestLength) best = characters[i].begin, bestLength = length;
+        if (j - i > bestCharacters) best = i, bestCharacters = j - i;
         i = j > i ? j : i + 1;
     }
-    return std::string(title.substr(best, bestLength));
+    if (bestCharacters == 0) return {};
+    // Its first two characters: another title of the work may break the run
+    // further on with a blank or a colon.
+    const std::size_t last = best + std::min<std::size_t>(bestCharacters, kRunCharacters) - 1;
+    return std::string(title.substr(characters[best].begin, characters[last].end - characters[best].begin));
 }
 
 }  // namespace bookdata

@@ -52,22 +52,40 @@ TEST(TitlesMeet, EditionsBindingsAndVolumesOfOneWork)
     for (const Pair& p : apart) EXPECT_FALSE(TitlesMeet(Gbk(p.a), Gbk(p.b))) << p.a << " / " << p.b;
 }
 
-TEST(TitleSearchRun, IsWhatEveryTitleOfTheWorkContains)
+TEST(TitleSearchRun, IsWhatTheTitlesOfTheWorkContain)
 {
     struct Case { const char* title; const char* run; };
     const Case cases[] = {
-        {"百年孤独（50周年纪念版）", "百年孤独"},
-        {"【插图本】中国通史 精装", "中国通史"},
-        {"SQL必知必会（第4版）", "必知必会"},
+        {"百年孤独（50周年纪念版）", "百年"},
+        {"【插图本】中国通史 精装", "中国"},
+        {"SQL必知必会（第4版）", "SQ"},
+        {"ＳＱＬ必知必会", "必知"},
+        {"HARRY POTTER", "PO"},
+        {"C", "C"},
         {"围城", "围城"},
         {"（全集）", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(TitleSearchRun(Gbk(c.title)), Gbk(c.run)) << c.title;
+
+    // Titles of one work written with other blanks and punctuation.
+    const std::pair<const char*, const char*> written[] = {
+        {"算法导论", "算法 导论"},
+        {"人类简史从动物到上帝", "人类简史：从动物到上帝"},
+        {"Python编程从入门到实践", "Python编程：从入门到实践"},
+    };
+    for (const auto& [a, b] : written) {
+        ASSERT_TRUE(TitlesMeet(Gbk(a), Gbk(b))) << a;
+        EXPECT_NE(Gbk(b).find(TitleSearchRun(Gbk(a))), std::string::npos) << a << " / " << b;
+    }
 }
 
-TEST(TitleCore, BytesThatStartNoCharacterAreKeptAsTheyAre)
+TEST(TitleCore, BytesThatStartNoCharacterAreNoPartOfIt)
 {
     // A lead byte at the end, and one before a byte that cannot follow it.
-    EXPECT_EQ(TitleCore("abc\x81"), "abc\x81");
-    EXPECT_EQ(TitleCore("\x81\x7f" "x"), "\x81\x7f" "x");
+    EXPECT_EQ(TitleCore("abc\x81"), "abc");
+    EXPECT_EQ(TitleCore("\x81\x7f" "x"), "\x7f" "x");
+    // A stray lead byte never joins the bytes after a dropped blank into a
+    // character.
+    EXPECT_FALSE(TitlesMeet("\xb0 \xa1", "\xb0\xa1"));
+    EXPECT_FALSE(TitlesMeet("\xb0(x)\xa1", "\xb0\xa1"));
 }

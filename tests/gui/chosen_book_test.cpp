@@ -39,6 +39,8 @@ TEST_F(ChosenBookTest, ABookChosenAlreadyIsSaidAndBoughtAgainOnlyAfterTheQuestio
 
     Scan("7111075854");  // the old number of the same book
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购2册"));
+    // Above the grid: the purchases listed stay in sight.
+    EXPECT_LE(window->palMess2->geometry().bottom(), window->lstOk->y());
 
     // F9 asks, and Enter (No) leaves the store and puts the focus back for
     // the next scan.
@@ -73,6 +75,7 @@ TEST_F(ChosenBookTest, ABookChosenAlreadyIsSaidAndBoughtAgainOnlyAfterTheQuestio
     window->btDel->click();
     Boxes();
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8(kNotChosen));
+    EXPECT_EQ(window->palMess2->geometry(), QRect(56, 272, 305, 41));  // where it always was
     EXPECT_TRUE(dialogs.ScriptUsedUp());
 }
 

@@ -119,10 +119,12 @@ private:
 };
 
 // Lets the programs that use one file tell of each other: while it lives,
-// the mark holds one of kSlots byte locks of the file `path` (created when
-// missing, never removed), which the system lets go when the program ends,
-// also when it dies. Where the file cannot be opened or the file system has
-// no locks it holds nothing and sees nobody; it never raises for that.
+// the mark holds a lock on the file `path` (created when missing, never
+// removed; another user's serves as well), which the system lets go when the
+// program ends, also when it dies: a shared lock on POSIX systems, one of
+// kSlots byte locks on Windows. Where the file cannot be opened or the file
+// system has no locks it holds nothing and sees nobody; it never raises for
+// that.
 class PresenceMark {
 public:
     static constexpr int kSlots = 64;
