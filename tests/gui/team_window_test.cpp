@@ -72,12 +72,17 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
     ASSERT_TRUE(Until([&] { return window->lstOk->Cells(bookdata::SelectionColumn::Count, 1) == Gbk(QString::fromUtf8("李四")); }));
     EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，2册，44.00元（本人0种，0册，0.00元）"));
     EXPECT_EQ(Focused(), window->edBookId);
+    // The colleague's copies count as chosen on this trip.
+    EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购2册"));
 
-    // 张三 buys it too, by keys.
+    // 张三 buys it too, by keys, after saying so.
+    dialogs.AnswerQuestion(true);
     Key(Qt::Key_F9);
     Type("21.50\r1\r");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？")},
+                           Notice("增加成功！")}));
     EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，65.50元（本人1种，1册，21.50元）"));
     EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::Count),
               (std::vector<std::string>{Gbk(QString::fromUtf8("张三")), Gbk(QString::fromUtf8("李四"))}));
