@@ -351,8 +351,9 @@ TEST_F(SelectionUpdateTest, ResetWithBackupKeepsEveryEarlierStoreUnderAFreeName)
     EXPECT_EQ(ReadBytes(store), "1\r\n");
 
     // The backup brought back by copying it over the store is the store.
-    std::filesystem::copy_file(dir.File("sel_book.20261215-0930.bak"), store,
-                               std::filesystem::copy_options::overwrite_existing);
+    // Bringing a backup back is a plain copy over a removed store.
+    std::filesystem::remove(store);
+    std::filesystem::copy_file(dir.File("sel_book.20261215-0930.bak"), store);
     EXPECT_EQ(ComputeTotals(store)->Copies, 3);
     EXPECT_EQ(Save("d"), 3);
 }
