@@ -54,8 +54,11 @@ TEST_F(RememberedFilesTest, TheNextStartOffersTheFilesChosenLast)
     request = NextOpenRequest(Qt::Key_F5);
     EXPECT_EQ(request.initialDir, trip);
     EXPECT_EQ(request.fileName, "");
+    // Removed while no window has a file of it open: Windows keeps a folder
+    // whose files are open.
+    window.reset();
     std::filesystem::remove_all(dir.path() / "trip");
-    Restart();
+    Open();
     request = NextOpenRequest(Qt::Key_F11);
     EXPECT_EQ(request.initialDir, ".");
     EXPECT_EQ(request.fileName, "");
