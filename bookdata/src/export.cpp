@@ -30,8 +30,29 @@ constexpr std::string_view kHtmlHeading =
 // 采购人
 constexpr std::string_view kBuyerHeading = "\xb2\xc9\xb9\xba\xc8\xcb";
 
+// True when a spreadsheet would take `field` for a formula: it starts with
+// = + - @, a tab or CR, and is no plain negative amount such as -3.00.
+bool RunsAsFormula(std::string_view field)
+{
+    if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) return false;
+    if (field.front() != '-' || field.size() == 1) return true;
+    const std::string_view amount = field.substr(1);
+    const auto dot = amount.find('.');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return !(digits(amount.substr(0, dot)) && (dot == std::string_view::npos || digits(amount.substr(dot + 1))));
+}
+
 void AppendCsvField(std::string& out, std::string_view field)
 {
+    // A cell a spreadsheet would run is given a leading apostrophe: it then
+    // shows as the text it is.
+    std::string guarded;
+    if (RunsAsFormula(field)) {
+        guarded = "'" + std::string(field);
+        field = guarded;
+    }
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += field;
         return;

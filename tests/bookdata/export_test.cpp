@@ -84,6 +84,44 @@ TEST(ExportSelection, EscapesTheTotalsTextOnlyInHtml)
     EXPECT_NE(html.find("\r\na&lt;b &amp; &quot;c&quot;, d&gt;\r\n"), std::string::npos);
 }
 
+// A cell a spreadsheet would run as a formula shows as text: an apostrophe
+// in front, in the CSV only; negative amounts and the HTML page stay as they
+// are.
+TEST(ExportSelection, CellsASpreadsheetWouldRunAreWrittenAsText)
+{
+    struct Case {
+        std::string stored, csv;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"+8", "'+8"},
+        {"-2+3", "'-2+3"},
+        {"-", "'-"},
+        {"\tcmd", "'\tcmd"},
+        {"-3.00", "-3.00"},
+        {"-12", "-12"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteBytes(dir.File("store"), "2\r\n1^^" + c.stored + "^^" + c.stored + "^^P^^" + c.stored + "^^1\r\n");
+        ExportSelection(ExportFormat::Csv, dir.File("store"), dir.File("out.csv"), kTotals, kDate);
+        ExportSelection(ExportFormat::Html, dir.File("store"), dir.File("out.htm"), kTotals, kDate);
+        const std::string csv = ReadBytes(dir.File("out.csv"));
+        EXPECT_NE(csv.find("\r\n1," + c.csv + "," + c.csv + ",P," + c.csv + ",1\r\n"), std::string::npos)
+            << c.stored << "\n" << csv;
+        if (!c.stored.empty()) {
+            EXPECT_EQ(ReadBytes(dir.File("out.htm")).find("'" + c.stored), std::string::npos) << c.stored;
+        }
+    }
+    const std::vector<std::vector<std::string>> rows = {{"1", "T", "P", "1.00", "1", "=cmd|' /C calc'!A0"}};
+    TempDir dir;
+    ExportTeamSelection(ExportFormat::Csv, rows, dir.File("team.csv"), kTotals, kDate, {});
+    EXPECT_NE(ReadBytes(dir.File("team.csv")).find(",1,'=cmd|' /C calc'!A0\r\n"), std::string::npos);
+}
+
 TEST(ExportSelection, FileErrors)
 {
     TempDir dir;

@@ -12,8 +12,10 @@ enum class ExportFormat { Csv, Html };
 
 // Reads the selection store at `sourcePath` line by line and writes a row per
 // record (its running number and fields 2 to 6) between a head with
-// `dateText` and the `totalsText` line. CSV fields holding a comma, a double
-// quote, CR or LF are quoted; HTML field and totals texts are escaped. The
+// `dateText` and the `totalsText` line. A CSV field a spreadsheet would run
+// as a formula (a leading = + - @, tab or CR, other than a negative amount)
+// gets a leading apostrophe; CSV fields holding a comma, a double quote, CR
+// or LF are quoted; HTML field and totals texts are escaped. The
 // source is opened first: when it is missing no output file is created.
 // The output must be a regular file and neither the source nor the
 // `scratchPath` under any name (IoError 5 and 32; nothing is written). Raises
