@@ -278,10 +278,15 @@ void TShelvoMain::ShowFilesInStatusLine()
         case team::LinkState::Connecting: line = messages::TeamConnecting(server); break;
         case team::LinkState::Connected:
             line = messages::TeamConnected(server, QString::fromUtf8(team_->Settings().buyer));
+            if (!status.why.empty()) line += messages::TeamNote(why);
             break;
         case team::LinkState::Offline: line = messages::TeamOffline(why); break;
         case team::LinkState::Refused: line = messages::TeamRefused(why); break;
+        case team::LinkState::Busy: line = messages::kTeamBusy; break;
         }
+        // A connection the team's settings left unprotected is said always.
+        if (const std::string weak = team::TlsWeakness(team_->Settings()); !weak.empty())
+            line += messages::TeamNote(QString::fromUtf8(weak));
         line = catalogue_ ? files + "    " + line : " " + line;
         palBottom->setToolTip(QString::fromUtf8(status.why));
     }

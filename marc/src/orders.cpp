@@ -138,7 +138,7 @@ std::size_t WriteOrders(const std::vector<Order>& orders, const std::string& out
             const std::string classNumber = details ? Value(details->classNumber) : "";
 
             writer.Start();
-            writer.Control("001", order.id);
+            writer.Control("001", Value(order.id));
             const std::string number = Value(row[Column::BookNumber]);
             if (!number.empty()) {
                 writer.Field("020", "  ");

@@ -227,6 +227,22 @@ int Holdings(const Arguments& args)
 
 // The team's selection as orders, each with its buyer; a buyer's purchases
 // together, in the order they were made.
+// A store id as it may stand in an order's 001: the id itself when it is
+// a plain one (lower-case letters and digits, at most 32), else a digest of
+// all of it (FNV-1a, 16 hex digits), which never looks like a plain one.
+std::string StoreTag(const std::string& store)
+{
+    if (!store.empty() && store.size() <= 32 &&
+        store.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos)
+        return store;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : store) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string tag;
+    for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(hash >> shift) & 15];
+    return tag;
+}
+
 int TeamOrders(const std::string& teamFile, const std::string& output, const std::string& extension,
                const marc::OrderOptions& options)
 {
@@ -251,8 +267,8 @@ int TeamOrders(const std::string& teamFile, const std::string& output, const std
         order.row[Column::Publisher] = p.publisher;
         order.row[Column::UnitPrice] = p.price;
         order.row[Column::Copies] = bookdata::IntToStr(p.copies);
-        // The store's number with the store: unique across the team.
-        order.id = "shelvo-" + p.store.substr(0, 8) + "-" + bookdata::IntToStr(p.number);
+        // The store's number with the whole store: unique across the team.
+        order.id = "shelvo-" + StoreTag(p.store) + "-" + bookdata::IntToStr(p.number);
         order.buyer = p.buyer;
         orders.push_back(std::move(order));
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <set>
 
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
@@ -93,16 +94,19 @@ public:
         }
     }
 
-    // What must be written for the server to hold `store`'s rows as `local`.
-    std::vector<ServerRow> Differences(const std::string& store, const std::map<std::int32_t, ServerRow>& local) const
+    // What must be written for the server to hold `store`'s rows as `local`;
+    // the purchases numbered in `kept` are left as the server has them.
+    std::vector<ServerRow> Differences(const std::string& store, const std::map<std::int32_t, ServerRow>& local,
+                                       const std::set<std::int32_t>& kept) const
     {
         std::vector<ServerRow> writes;
         for (const auto& [number, row] : local) {
+            if (kept.count(number)) continue;
             const auto it = rows_.find({store, number});
             if (it == rows_.end() || !it->second.SameContent(row)) writes.push_back(row);
         }
         for (auto it = rows_.lower_bound({store, INT32_MIN}); it != rows_.end() && it->first.first == store; ++it) {
-            if (local.count(it->first.second)) continue;
+            if (local.count(it->first.second) || kept.count(it->first.second)) continue;
             ServerRow gone = it->second;
             gone.deleted = true;
             writes.push_back(std::move(gone));
@@ -186,7 +190,9 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
             if (row.store == storeId_) continue;
             changed = true;
             const Key key{row.store, row.number};
-            if (row.deleted) {
+            // A row the team's tables would not take now (left from an older
+            // server) is no purchase to this program.
+            if (row.deleted || !Unfit(row).empty()) {
                 others_.erase(key);
                 continue;
             }
@@ -241,9 +247,21 @@ void Client::Run()
         const auto local = StoreRows(storePath_, storeId_, buyer, broken);
         if (broken) Publish({LinkState::Refused, kStoreBroken});
         if (!local) return;
-        server->Write(mirror.Differences(storeId_, *local));
+        // Purchases the team's tables would refuse stay on this laptop, and
+        // the buyer is told which.
+        std::set<std::int32_t> kept;
+        std::string keptWhy;
+        for (const auto& [number, row] : *local) {
+            const std::string why = Unfit(row);
+            if (why.empty()) continue;
+            if (kept.empty()) keptWhy = "第" + std::to_string(number) + "号选购" + why;
+            kept.insert(number);
+        }
+        if (!kept.empty())
+            keptWhy = "本机有" + std::to_string(kept.size()) + "条选购不合团队的要求，未发给团队（" + keptWhy + "）";
+        server->Write(mirror.Differences(storeId_, *local, kept));
         hear();
-        Publish({LinkState::Connected, {}});
+        Publish({LinkState::Connected, keptWhy});
         std::lock_guard lock(mutex_);
         sent_ = !storeChanged_;
     };
@@ -262,7 +280,7 @@ void Client::Run()
                 // Every purchase is heard again: ones deleted meanwhile are
                 // then gone.
                 mirror = Mirror{};
-                server->CheckStoreOwner(storeId_);
+                server->LinkStore(storeId_);
                 hear(true);
                 {
                     std::lock_guard lock(mutex_);
@@ -272,7 +290,10 @@ void Client::Run()
                 send();
             } catch (const ServerError& e) {
                 server.reset();
-                Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
+                Publish({e.refused()                               ? LinkState::Refused
+                         : e.kind() == ServerError::Kind::Busy ? LinkState::Busy
+                                                                   : LinkState::Offline,
+                         e.what()});
                 std::unique_lock lock(mutex_);
                 sent_ = false;
                 wake_.wait_for(lock, e.refused() ? kRetryRefused : kRetryOffline, [this] { return stopping_; });
@@ -283,6 +304,15 @@ void Client::Run()
             send();
             if (server->WaitForNews(kNewsWaitMs)) hear();
         } catch (const ServerError& e) {
+            if (e.kind() == ServerError::Kind::Busy) {
+                // The connection stays; the store is sent again shortly.
+                Publish({LinkState::Busy, e.what()});
+                std::unique_lock lock(mutex_);
+                storeChanged_ = true;
+                sent_ = false;
+                wake_.wait_for(lock, kRetryOffline, [this] { return stopping_; });
+                continue;
+            }
             server.reset();
             {
                 std::lock_guard lock(mutex_);

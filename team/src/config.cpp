@@ -2,7 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
@@ -86,6 +89,54 @@ void CheckBuyer(const Problem& problem, const std::string& buyer)
 
 }  // namespace
 
+namespace {
+
+// The value of each of `keys` the server string sets ("" when it sets none).
+std::vector<std::string> Settings(const Config& config, const std::vector<std::string_view>& keys)
+{
+    std::vector<std::string> found(keys.size());
+    PQconninfoOption* options = PQconninfoParse(config.server.c_str(), nullptr);
+    if (!options) return found;
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == o->keyword && o->val) found[i] = o->val;
+    PQconninfoFree(options);
+    return found;
+}
+
+}  // namespace
+
+bool OverNetwork(const Config& config)
+{
+    const auto found = Settings(config, {"host", "hostaddr"});
+    const std::string& host = found[0];
+    if (!found[1].empty()) return true;
+#ifdef _WIN32
+    return host.empty() || (host[0] != '/' && host[0] != '@');
+#else
+    // No host is this machine's socket; several hosts count as a network
+    // unless all are sockets.
+    if (host.empty()) return false;
+    for (std::size_t start = 0; start <= host.size();) {
+        const auto end = std::min(host.find(',', start), host.size());
+        if (end > start && host[start] != '/' && host[start] != '@') return true;
+        start = end + 1;
+    }
+    return false;
+#endif
+}
+
+std::string TlsWeakness(const Config& config)
+{
+    if (!OverNetwork(config)) return {};
+    const auto found = Settings(config, {"sslmode", "channel_binding"});
+    const std::string &mode = found[0], &binding = found[1];
+    if (mode == "disable" || mode == "allow" || mode == "prefer") return "连接未必加密，可被窃听和篡改";
+    const bool verified = mode == "verify-full" || (mode.empty() && !config.rootCertificate.empty());
+    if ((binding == "disable" || binding == "prefer") && !verified) return "未核对服务器，可被冒充";
+    return {};
+}
+
 std::string ServerLabel(const Config& config)
 {
     PQconninfoOption* options = PQconninfoParse(config.server.c_str(), nullptr);
@@ -139,7 +190,8 @@ std::optional<Config> ReadConfig(const std::string& path)
     if (!buyer) problem.Raise("中缺少 [team] 的 buyer（采购人姓名）");
     CheckServer(problem, *server);
     CheckBuyer(problem, *buyer);
-    return Config{*server, *buyer};
+    const std::string root = path.substr(0, path.find_last_of("/\\") + 1) + "root.crt";
+    return Config{*server, *buyer, bookdata::FileExists(root) ? root : std::string()};
 }
 
 }  // namespace team

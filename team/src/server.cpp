@@ -1,17 +1,20 @@
 #include "server.h"
 
+#include "schema.h"
+
 #include <libpq-fe.h>
 
 #include <array>
 #include <chrono>
 #include <random>
+#include <string_view>
+#include <thread>
 
 namespace team {
 
 const char* const kConnectionDefaults[][2] = {
     {"application_name", "Shelvo"},
     {"connect_timeout", "5"},
-    {"sslmode", "prefer"},
     {"keepalives_idle", "10"},
     {"keepalives_interval", "3"},
     {"keepalives_count", "3"},
@@ -20,86 +23,9 @@ const char* const kConnectionDefaults[][2] = {
 
 namespace {
 
-constexpr const char* kChannel = "shelvo_purchases";
-
-// Version 1 of the team's tables. Every write takes the next revision under
-// one lock held to its commit, so that revisions become visible in order and
-// "everything above the last revision seen" misses nothing.
-constexpr const char* kMakeTables = R"sql(
-CREATE SCHEMA shelvo;
-CREATE TABLE shelvo.schema_version (version integer NOT NULL);
-INSERT INTO shelvo.schema_version VALUES (1);
-CREATE SEQUENCE shelvo.revision;
-CREATE TABLE shelvo.purchases (
-    store text NOT NULL,
-    number integer NOT NULL,
-    buyer text NOT NULL,
-    isbn text NOT NULL,
-    title text NOT NULL,
-    publisher text NOT NULL,
-    price text NOT NULL,
-    copies integer NOT NULL,
-    deleted boolean NOT NULL DEFAULT false,
-    changed_at timestamptz NOT NULL DEFAULT now(),
-    change_id text NOT NULL,
-    revision bigint NOT NULL DEFAULT 0,
-    owner name NOT NULL DEFAULT current_user,
-    PRIMARY KEY (store, number)
-);
--- A buyer reads every purchase and writes only the rows of the stores it
--- wrote first (the tables' owner writes all).
-ALTER TABLE shelvo.purchases ENABLE ROW LEVEL SECURITY;
-CREATE POLICY everyone_reads ON shelvo.purchases FOR SELECT USING (true);
-CREATE POLICY own_rows_added ON shelvo.purchases FOR INSERT WITH CHECK (
-    owner = current_user AND NOT EXISTS (
-        SELECT 1 FROM shelvo.purchases other WHERE other.store = purchases.store AND other.owner <> current_user));
-CREATE POLICY own_rows_changed ON shelvo.purchases FOR UPDATE
-    USING (owner = current_user) WITH CHECK (owner = current_user);
-CREATE INDEX purchases_revision ON shelvo.purchases (revision);
-CREATE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    PERFORM pg_advisory_xact_lock(hashtext('shelvo.revision'));
-    NEW.revision := nextval('shelvo.revision');
-    NEW.changed_at := now();
-    RETURN NEW;
-END $$;
-CREATE FUNCTION shelvo.announce() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    PERFORM pg_notify('shelvo_purchases', NEW.store);
-    RETURN NULL;
-END $$;
-CREATE TRIGGER stamp BEFORE INSERT OR UPDATE ON shelvo.purchases
-    FOR EACH ROW EXECUTE FUNCTION shelvo.stamp();
-CREATE TRIGGER announce AFTER INSERT OR UPDATE ON shelvo.purchases
-    FOR EACH ROW EXECUTE FUNCTION shelvo.announce();
-REVOKE ALL ON SCHEMA shelvo FROM PUBLIC;
-DO $$ BEGIN
-    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
-        GRANT USAGE ON SCHEMA shelvo TO shelvo_buyers;
-        GRANT SELECT ON shelvo.schema_version TO shelvo_buyers;
-        GRANT SELECT, INSERT, UPDATE ON shelvo.purchases TO shelvo_buyers;
-        GRANT USAGE ON SEQUENCE shelvo.revision TO shelvo_buyers;
-    END IF;
-END $$;
-)sql";
-
-constexpr const char* kPut = R"sql(
-INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id)
-VALUES ($1, $2::integer, $3, $4, $5, $6, $7, $8::integer, $9)
-ON CONFLICT (store, number) DO UPDATE SET
-    buyer = EXCLUDED.buyer, isbn = EXCLUDED.isbn, title = EXCLUDED.title, publisher = EXCLUDED.publisher,
-    price = EXCLUDED.price, copies = EXCLUDED.copies, deleted = false, change_id = EXCLUDED.change_id
-WHERE shelvo.purchases.owner = current_user AND shelvo.purchases.change_id <> EXCLUDED.change_id
-  AND (shelvo.purchases.buyer, shelvo.purchases.isbn, shelvo.purchases.title, shelvo.purchases.publisher,
-       shelvo.purchases.price, shelvo.purchases.copies, shelvo.purchases.deleted)
-      IS DISTINCT FROM (EXCLUDED.buyer, EXCLUDED.isbn, EXCLUDED.title, EXCLUDED.publisher, EXCLUDED.price,
-                        EXCLUDED.copies, false)
-)sql";
-
-constexpr const char* kDelete = R"sql(
-UPDATE shelvo.purchases SET deleted = true, change_id = $3
-WHERE store = $1 AND number = $2::integer AND owner = current_user AND NOT deleted AND change_id <> $3
-)sql";
+constexpr const char* kWrite =
+    "SELECT shelvo.write_purchases($1, $2::integer[], $3::text[], $4::text[], $5::text[], $6::text[], "
+    "$7::integer[], $8::boolean[], $9)";
 
 constexpr const char* kChanged = R"sql(
 SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision
@@ -118,10 +44,21 @@ std::string ErrorText(const PGconn* conn)
     return text;
 }
 
-// A failed request: the connection lost is Offline, anything else Refused.
+// A failed request: the connection lost is Offline, a lock not had in
+// time Busy, anything else Refused.
 [[noreturn]] void Fail(const PGconn* conn, const char* doing, const PGresult* result = nullptr)
 {
     const bool lost = PQstatus(conn) != CONNECTION_OK;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!lost && state && std::string_view(state) == "55P03")
+        throw ServerError(ServerError::Kind::Busy, "团队服务器忙：另一项写入" + std::to_string(kLockSeconds) +
+                                                       "秒内没有结束，稍后再发送");
+    if (!lost && state && std::string_view(state) == "SV001") {
+        const char* owner = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+        throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
+                                    "”使用（文件夹可能是从别处复制来的）：请删除本文件夹中的 team.id 后重新启动 Shelvo。"
+                                    "未写入任何内容");
+    }
     std::string why = result ? PQresultErrorMessage(result) : "";
     if (why.empty()) why = ErrorText(conn);
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
@@ -129,6 +66,41 @@ std::string ErrorText(const PGconn* conn)
 }
 
 using Cancel = std::function<bool()>;
+
+// Asks the server to stop the request now running, so that a request given
+// up leaves no server connection waiting behind it. The cancel is sent on a
+// thread of its own: a frozen server would keep it waiting, and nobody
+// waits for it.
+void CancelRequest(PGconn* conn)
+{
+    PGcancel* cancel = PQgetCancel(conn);
+    if (!cancel) return;
+    std::thread([cancel] {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+// The elements of an array parameter, as PostgreSQL reads an array's text.
+std::string ArrayText(const std::vector<std::string>& items, bool quoted)
+{
+    std::string text = "{";
+    for (const std::string& item : items) {
+        if (text.size() > 1) text += ',';
+        if (!quoted) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (const char c : item) {
+            if (c == '"' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "}";
+}
 
 // Sends a request (`sql` with its parameters as text, or several
 // statements without) and waits for its answer, in slices, so that a
@@ -151,9 +123,14 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
                 if (!PQconsumeInput(conn)) Fail(conn, doing);
                 continue;
             }
-            if (cancelled && cancelled()) throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
-            if (std::chrono::steady_clock::now() > deadline)
+            if (cancelled && cancelled()) {
+                CancelRequest(conn);
+                throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                CancelRequest(conn);
                 throw ServerError(false, "与团队服务器的连接中断：" + std::to_string(kAnswerSeconds) + "秒内没有应答");
+            }
         }
         Result r(PQgetResult(conn));
         if (!r) break;
@@ -180,6 +157,37 @@ std::string ChangeId()
 
 }  // namespace
 
+std::string Unfit(const ServerRow& row)
+{
+    if (row.number < 1) return "序号" + std::to_string(row.number) + "不是正数";
+    if (row.copies < 1 || row.copies > kMaxCopies)
+        return "册数" + std::to_string(row.copies) + "不在1到" + std::to_string(kMaxCopies) + "之间";
+    const auto dot = row.price.find('.');
+    const bool amount = dot != std::string::npos && dot >= 1 && dot <= 5 && row.price.size() == dot + 3 &&
+                        row.price.find_first_not_of("0123456789.") == std::string::npos &&
+                        row.price.find('.', dot + 1) == std::string::npos;
+    if (!amount) return "单价“" + row.price + "”不是低于100000.00元的金额";
+    struct Text {
+        const std::string& text;
+        std::size_t longest;
+        const char* name;
+    };
+    for (const Text& t : {Text{row.isbn, kMaxIsbnLength, "书号"}, Text{row.title, kMaxTitleLength, "题名"},
+                          Text{row.publisher, kMaxPublisherLength, "出版社"},
+                          Text{row.buyer, kMaxServerBuyerLength, "采购人"}}) {
+        std::size_t characters = 0;
+        for (std::size_t i = 0; i < t.text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(t.text[i]);
+            const bool c1 = byte == 0xc2 && i + 1 < t.text.size() && static_cast<unsigned char>(t.text[i + 1]) < 0xa0;
+            if (byte < 0x20 || byte == 0x7f || c1) return std::string(t.name) + "含有控制字符";
+            if ((byte & 0xc0) != 0x80) ++characters;
+        }
+        if (characters > t.longest)
+            return std::string(t.name) + "超过" + std::to_string(t.longest) + "个字";
+    }
+    return {};
+}
+
 void Server::ConnectionDeleter::operator()(pg_conn* c) const { PQfinish(c); }
 
 Server::Server(const Config& config, const std::function<bool()>& cancelled)
@@ -188,6 +196,20 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     for (const auto& d : kConnectionDefaults) {
         keys.push_back(d[0]);
         values.push_back(d[1]);
+    }
+    // Over a network only TLS, and a login bound to the TLS channel (SCRAM
+    // with channel binding), so that no relay between can read or change
+    // anything; the server's certificate checked when the team gave its
+    // root.
+    if (OverNetwork(config)) {
+        keys.push_back("sslmode");
+        values.push_back(config.rootCertificate.empty() ? "require" : "verify-full");
+        keys.push_back("channel_binding");
+        values.push_back("require");
+        if (!config.rootCertificate.empty()) {
+            keys.push_back("sslrootcert");
+            values.push_back(config.rootCertificate.c_str());
+        }
     }
     // The string's own settings override the defaults above; the encoding
     // is the program's.
@@ -216,6 +238,13 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     }
     if (PQserverVersion(conn_.get()) < 120000)
         throw ServerError(true, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
+    // A lock another holds is waited for only so long; the server then ends
+    // the wait itself.
+    Run(c, ("SET lock_timeout = '" + std::to_string(kLockSeconds) + "s'").c_str(), {}, "无法设置连接", cancelled_);
+    // A server from version 14 on ends a request of a connection that is
+    // gone, instead of running it on.
+    if (PQserverVersion(c) >= 140000)
+        Run(c, "SET client_connection_check_interval = '2s'", {}, "无法设置连接", cancelled_);
     MakeTables();
     Run(c, "LISTEN shelvo_purchases", {}, "无法收听团队的变化", cancelled_);
 }
@@ -228,39 +257,43 @@ void Server::MakeTables()
     const auto run = [&](const char* sql, const char* doing, bool statements = false) {
         return Run(c, sql, {}, doing, cancelled_, statements);
     };
-    const auto exists = [&] {
-        Result r = run("SELECT to_regclass('shelvo.schema_version') IS NOT NULL", "无法读取团队的采购表");
-        return std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+    // The version of the tables there are; 0 for none.
+    const auto version = [&] {
+        Result made = run("SELECT to_regclass('shelvo.schema_version') IS NOT NULL", "无法读取团队的采购表");
+        if (std::string_view(PQgetvalue(made.get(), 0, 0)) != "t") return 0;
+        Result r = run("SELECT max(version) FROM shelvo.schema_version", "无法读取团队采购表的版本");
+        if (PQgetisnull(r.get(), 0, 0))
+            throw ServerError(true, "团队服务器上的采购表不完整（没有版本）。未写入任何内容");
+        return std::atoi(PQgetvalue(r.get(), 0, 0));
     };
-    if (!exists()) {
-        run("BEGIN", "无法建立团队的采购表");
-        try {
-            run("SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", "无法建立团队的采购表");
-            if (!exists())
-                run(kMakeTables, "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）", true);
-            run("COMMIT", "无法建立团队的采购表");
-        } catch (const ServerError& e) {
-            if (e.refused()) run("ROLLBACK", "无法建立团队的采购表");
-            throw;
-        }
-    }
-    Result r = run("SELECT max(version) FROM shelvo.schema_version", "无法读取团队采购表的版本");
-    if (PQgetisnull(r.get(), 0, 0)) throw ServerError(true, "团队服务器上的采购表不完整（没有版本）。未写入任何内容");
-    const int version = std::atoi(PQgetvalue(r.get(), 0, 0));
-    if (version > kSchemaVersion)
-        throw ServerError(true, "团队服务器上的采购表是第" + std::to_string(version) + "版，本程序只认识第" +
+    int found = version();
+    if (found > kSchemaVersion)
+        throw ServerError(true, "团队服务器上的采购表是第" + std::to_string(found) + "版，本程序只认识第" +
                                     std::to_string(kSchemaVersion) + "版：请换用新版 Shelvo。未写入任何内容");
+    if (found == kSchemaVersion) return;
+    run("BEGIN", "无法建立团队的采购表");
+    try {
+        // One program at a time makes or brings up the tables; whoever comes
+        // second finds them made.
+        run("SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", "无法建立团队的采购表");
+        found = version();
+        const std::string cannot =
+            found == 0 ? "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）"
+                       : "团队服务器上的采购表是第" + std::to_string(found) +
+                             "版，需由数据库的所有者用本版 Shelvo 连接一次，升级为第" +
+                             std::to_string(kSchemaVersion) + "版";
+        for (int step = found; step < kSchemaVersion; ++step)
+            run(kSchemaSteps[step], cannot.c_str(), true);
+        run("COMMIT", "无法建立团队的采购表");
+    } catch (const ServerError& e) {
+        if (e.kind() != ServerError::Kind::Offline) run("ROLLBACK", "无法建立团队的采购表");
+        throw;
+    }
 }
 
-void Server::CheckStoreOwner(const std::string& store)
+void Server::LinkStore(const std::string& store)
 {
-    Result r = Run(conn_.get(),
-                   "SELECT owner FROM shelvo.purchases WHERE store = $1 AND owner <> current_user LIMIT 1", {store},
-                   "无法读取团队的采购", cancelled_);
-    if (PQntuples(r.get()) > 0)
-        throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(PQgetvalue(r.get(), 0, 0)) +
-                                    "”使用（文件夹可能是从别处复制来的）：请删除本文件夹中的 team.id 后重新启动 Shelvo。"
-                                    "未写入任何内容");
+    Run(conn_.get(), "SELECT shelvo.link_store($1)", {store}, "无法登记本机的选购", cancelled_);
 }
 
 std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
@@ -286,31 +319,31 @@ std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
 
 void Server::Write(const std::vector<ServerRow>& rows)
 {
-    if (rows.empty()) return;
-    PGconn* c = conn_.get();
-    const char* doing = "无法写入团队的采购";
-    Run(c, "BEGIN", {}, doing, cancelled_);
-    try {
-        // Also the tables' owner, whom the row policies let write anything,
-        // writes only a store it wrote first; checked anew at every write,
-        // as another login may have written the store since.
-        CheckStoreOwner(rows.front().store);
-        for (const ServerRow& row : rows) {
-            const std::string id = ChangeId();
-            if (row.deleted)
-                Run(c, kDelete, {row.store, std::to_string(row.number), id}, doing, cancelled_);
-            else
-                Run(c, kPut,
-                    {row.store, std::to_string(row.number), row.buyer, row.isbn, row.title, row.publisher, row.price,
-                     std::to_string(row.copies), id},
-                    doing, cancelled_);
-        }
-        Run(c, "COMMIT", {}, doing, cancelled_);
-    } catch (const ServerError& e) {
-        // A connection lost or given up is dropped as it is.
-        if (e.refused()) Run(c, "ROLLBACK", {}, doing, cancelled_);
-        throw;
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t end = first;
+        while (end < rows.size() && rows[end].store == rows[first].store) ++end;
+        WriteStore({rows.begin() + static_cast<std::ptrdiff_t>(first), rows.begin() + static_cast<std::ptrdiff_t>(end)});
+        first = end;
     }
+}
+
+void Server::WriteStore(const std::vector<ServerRow>& rows)
+{
+    std::vector<std::string> numbers, isbns, titles, publishers, prices, copies, deleted;
+    for (const ServerRow& row : rows) {
+        numbers.push_back(std::to_string(row.number));
+        isbns.push_back(row.isbn);
+        titles.push_back(row.title);
+        publishers.push_back(row.publisher);
+        prices.push_back(row.price);
+        copies.push_back(std::to_string(row.copies));
+        deleted.push_back(row.deleted ? "t" : "f");
+    }
+    Run(conn_.get(), kWrite,
+        {rows.front().store, ArrayText(numbers, false), ArrayText(isbns, true), ArrayText(titles, true),
+         ArrayText(publishers, true), ArrayText(prices, true), ArrayText(copies, false), ArrayText(deleted, false),
+         ChangeId()},
+        "无法写入团队的采购", cancelled_);
 }
 
 bool Server::WaitForNews(int milliseconds)

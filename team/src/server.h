@@ -16,16 +16,22 @@ struct pg_conn;
 
 namespace team {
 
-// The server cannot be reached or the connection broke (Offline), or it
-// answered but cannot be used by this program (Refused). The text is
-// Chinese, UTF-8.
+// The server cannot be reached or the connection broke (Offline), it
+// answered but cannot be used by this program (Refused), or a write waited
+// too long for another's to end (Busy). The text is Chinese, UTF-8.
 class ServerError : public std::runtime_error {
 public:
-    ServerError(bool refused, const std::string& what) : std::runtime_error(what), refused_(refused) {}
-    bool refused() const { return refused_; }
+    enum class Kind { Offline, Refused, Busy };
+    ServerError(bool refused, const std::string& what)
+        : std::runtime_error(what), kind_(refused ? Kind::Refused : Kind::Offline)
+    {
+    }
+    ServerError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+    bool refused() const { return kind_ == Kind::Refused; }
+    Kind kind() const { return kind_; }
 
 private:
-    bool refused_;
+    Kind kind_;
 };
 
 // A purchase row as the server has it, texts in UTF-8.
@@ -39,13 +45,25 @@ struct ServerRow {
 
     bool SameContent(const ServerRow& o) const
     {
-        return buyer == o.buyer && isbn == o.isbn && title == o.title && publisher == o.publisher &&
-               price == o.price && copies == o.copies && deleted == o.deleted;
+        // The buyer's name is the server's, whatever a row sent says.
+        return isbn == o.isbn && title == o.title && publisher == o.publisher && price == o.price &&
+               copies == o.copies && deleted == o.deleted;
     }
 };
 
+// What the team's tables take, as the server checks it: copies 1 to
+// kMaxCopies, a price of up to five digits and two decimals, texts up to
+// these many characters and without control characters.
+inline constexpr std::int32_t kMaxCopies = 9999;
+inline constexpr std::size_t kMaxIsbnLength = 40, kMaxTitleLength = 500, kMaxPublisherLength = 200,
+                             kMaxServerBuyerLength = 64;
+
+// Why the team's tables would not take `row` (Chinese, UTF-8); empty when
+// they would. A deleted row is judged by the content it keeps.
+std::string Unfit(const ServerRow& row);
+
 // The version of the team's tables this program makes and knows.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 class Server {
 public:
@@ -57,14 +75,17 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Refuses (ServerError, refused) a store whose rows on the server were
-    // written by another login: its team.id was copied from elsewhere.
-    void CheckStoreOwner(const std::string& store);
+    // Links `store` to this login when no login has it yet; refuses
+    // (ServerError, refused) a store another login has: its team.id was
+    // copied from elsewhere.
+    void LinkStore(const std::string& store);
     // Every row whose revision is above `after`, in revision order.
     std::vector<ServerRow> ChangedSince(std::int64_t after);
-    // In one transaction: each of `rows` written (a deleted one marked so)
-    // under a change id of its own. A row whose content the server already
-    // has is left as it is.
+    // In one request per store (runs of rows of one store, each a store of
+    // this login's): each of `rows` written (a deleted one marked so) under one change id. A row whose
+    // content the server already has is left as it is; the buyer's name is
+    // the server's. Raises ServerError, Busy when another write held the
+    // team's revisions for longer than kLockSeconds.
     void Write(const std::vector<ServerRow>& rows);
     // Waits up to `milliseconds` for news from the server; true when
     // another store's change was announced.
@@ -72,6 +93,8 @@ public:
 
 private:
     void MakeTables();
+    // Write for rows of one store.
+    void WriteStore(const std::vector<ServerRow>& rows);
     std::function<bool()> cancelled_;
     struct ConnectionDeleter {
         void operator()(pg_conn* c) const;
@@ -84,6 +107,8 @@ private:
 extern const char* const kConnectionDefaults[][2];
 
 inline constexpr int kConnectSeconds = 10;
+// A write waits this long for another to end before it is given up as Busy.
+inline constexpr int kLockSeconds = 5;
 // A server that takes longer to answer a request is taken for lost.
 inline constexpr int kAnswerSeconds = 15;
 

@@ -21,6 +21,7 @@ protected:
         CommandTest::SetUp();
         db = team_testing::FreshDatabase();
         { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+        team_testing::NameBuyers(db);
         testing_support::WriteBytes(dir.File("team.ini"),
                                     "[team]\nserver=" + team_testing::Conninfo("buyer1", db) + "\nbuyer=张三\n");
         bookdata::CreateSelectionStore(colleagueDir.File("sel_book.dat"));

@@ -91,7 +91,11 @@ Rows OnServer(const std::string& db, const std::string& store)
                  "WHERE NOT deleted AND store = '" + store + "' ORDER BY number");
 }
 
-void MakeTables(const std::string& db) { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+void MakeTables(const std::string& db)
+{
+    { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+    team_testing::NameBuyers(db);
+}
 
 TEST(TeamClient, EveryChangeReachesTheOtherStoresWithItsBuyer)
 {
@@ -127,7 +131,7 @@ TEST(TeamClient, ChangesMadeWhileClosedAndOfflineAreSentOnce)
     const std::string db = team_testing::FreshDatabase();
     MakeTables(db);
     // Nothing listens on this port.
-    const team::Config nowhere{"host=127.0.0.1 port=1 dbname=" + db + " user=buyer1 connect_timeout=2", "张三"};
+    const team::Config nowhere{"host=127.0.0.1 port=1 dbname=" + db + " user=buyer1 connect_timeout=2", "张三", ""};
     Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
     zhang.Buy("9787111075851", "A", 10, 1);
     const std::int32_t second = zhang.Buy("9787111075852", "B", 10, 1);
@@ -265,6 +269,33 @@ TEST(TeamClient, ABrokenStoreIsSaidAndSentOnceMended)
     EXPECT_EQ(zhang.Link().Current().state, team::LinkState::Connected);
     EXPECT_EQ(OnServer(db, zhang.Id()),
               (Rows{{"1", "9787111075851", "A", "1", "张三"}, {"7", "X", "Mended", "1", "张三"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A purchase the team's tables would refuse (copies or a price no purchase
+// has) stays on the laptop, and the status says so. A change is a new
+// purchase: the one it replaced leaves the team as on the laptop.
+TEST(TeamClient, PurchasesTheTeamWouldRefuseStayOnTheLaptopAndAreSaid)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    const std::int32_t first = zhang.Buy("9787111075851", "A", 10, 2);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    zhang.Buy("9787111075852", "B", 10, 20000);
+    zhang.Buy("9787111075853", "C", 123456, 1);
+    zhang.Buy("9787111075851", "A", 10, 10000, first);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(zhang.Link().Current().state, team::LinkState::Connected);
+    EXPECT_NE(zhang.Link().Current().why.find("本机有3条选购不合团队的要求，未发给团队"), std::string::npos)
+        << zhang.Link().Current().why;
+    EXPECT_EQ(OnServer(db, zhang.Id()), Rows{});
+    zhang.Buy("9787111075854", "D", 10, 9999);
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"5", "9787111075854", "D", "9999", "张三"}}));
 }
 
 }  // namespace

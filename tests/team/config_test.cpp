@@ -76,8 +76,8 @@ TEST(TeamConfig, NoFileNoTeam)
 
 TEST(TeamConfig, StatusLineNamesHostAndDatabase)
 {
-    EXPECT_EQ(team::ServerLabel({"host=10.0.0.5 port=5433 dbname=shelvo user=b", "x"}), "10.0.0.5:5433/shelvo");
-    EXPECT_EQ(team::ServerLabel({"postgresql://b@fair.example/shelvo", "x"}), "fair.example/shelvo");
+    EXPECT_EQ(team::ServerLabel({"host=10.0.0.5 port=5433 dbname=shelvo user=b", "x", ""}), "10.0.0.5:5433/shelvo");
+    EXPECT_EQ(team::ServerLabel({"postgresql://b@fair.example/shelvo", "x", ""}), "fair.example/shelvo");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #   pg_server.sh resume FOLDER  starts it again on the same port
 # Roles: shelvo_admin (owns the database shelvo and may make databases),
 # buyer1 and buyer2 (members of shelvo_buyers, which may only read and
-# write purchases). Every password is in FOLDER/pgpass.
+# write purchases), outsider (a login outside the team). Every password is
+# in FOLDER/pgpass. Beside the server runs strip_relay.py, its ports in
+# server.env as REFUSING_PORT and POSING_PORT.
 set -euo pipefail
 ACTION="$1"
 FOLDER="$(realpath -m "$2")"
@@ -50,18 +52,30 @@ CREATE ROLE shelvo_buyers NOLOGIN;
 CREATE ROLE shelvo_admin LOGIN CREATEDB PASSWORD 'admin-secret';
 CREATE ROLE buyer1 LOGIN PASSWORD 'buyer1-secret' IN ROLE shelvo_buyers;
 CREATE ROLE buyer2 LOGIN PASSWORD 'buyer2-secret' IN ROLE shelvo_buyers;
+CREATE ROLE outsider LOGIN PASSWORD 'outsider-secret';
 CREATE DATABASE shelvo OWNER shelvo_admin;
 SQL
     {
         echo "127.0.0.1:$PORT:*:shelvo_admin:admin-secret"
         echo "127.0.0.1:$PORT:*:buyer1:buyer1-secret"
         echo "127.0.0.1:$PORT:*:buyer2:buyer2-secret"
+        echo "127.0.0.1:$PORT:*:outsider:outsider-secret"
+        echo "127.0.0.1:*:*:buyer1:buyer1-secret"
     } >"$FOLDER/pgpass"
     chmod 600 "$FOLDER/pgpass"
+    # The relay poses as the server with a certificate of its own.
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+        -keyout "$FOLDER/relay.key" -out "$FOLDER/relay.crt" >/dev/null 2>&1
+    setsid /usr/bin/python3 "$(dirname "$0")/strip_relay.py" "$PORT" "$FOLDER/relay.crt" "$FOLDER/relay.key" \
+        "$FOLDER/relay.env" >"$FOLDER/relay.log" 2>&1 </dev/null &
+    echo $! >"$FOLDER/relay.pid"
+    for _ in $(seq 100); do [ -f "$FOLDER/relay.env" ] && break; sleep 0.1; done
+    [ -f "$FOLDER/relay.env" ] || { echo "the relay did not start" >&2; exit 1; }
     {
         echo "PORT=$PORT"
         echo "PGPASSFILE=$FOLDER/pgpass"
         echo "ADMIN=shelvo_admin"
+        cat "$FOLDER/relay.env"
     } >"$FOLDER/server.env"
     ;;
 halt)
@@ -71,6 +85,7 @@ resume)
     pg_ctl_run start -l "$FOLDER/server.log"
     ;;
 stop)
+    if [ -f "$FOLDER/relay.pid" ]; then kill "$(cat "$FOLDER/relay.pid")" 2>/dev/null || true; fi
     if [ -f "$FOLDER/data/postmaster.pid" ]; then pg_ctl_run stop -m immediate || true; fi
     rm -rf "$FOLDER"
     ;;

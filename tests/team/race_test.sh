@@ -33,6 +33,8 @@ else
     A="$WORK/a" B="$WORK/b" ADMIN="$WORK/admin"
 fi
 $RUNNER "$BUYER" "$ADMIN" 0 none > /dev/null
+# The names the team's leader gives the logins.
+psql_admin -d "$DB" -c "INSERT INTO shelvo.buyers VALUES ('buyer1', '张三'), ('buyer2', '李四')" >/dev/null
 # Each buys 40 books both choose (SAME-) and 40 of its own.
 $RUNNER "$BUYER" "$A" 40 SAME- > "$WORK/a1.out" & p1=$!
 $RUNNER "$BUYER" "$B" 40 SAME- > "$WORK/b1.out" & p2=$!
@@ -63,10 +65,19 @@ same="$(psql_admin -d "$DB" -c "SELECT count(*) FROM shelvo.purchases WHERE isbn
 [ "$distinct" = 160 ] || { echo "$distinct distinct purchases"; fail=1; }
 [ "$same" = 80 ] || { echo "$same purchases of books both chose, not 80"; fail=1; }
 
-# The team's orders: 160 records, 80 for each buyer.
+# A store planted with the first characters of another's id: its orders
+# still have ids of their own.
+a_id="$(tr -d '\r\n' < "$WORK/a/team.id")"
+psql_admin -d "$DB" -c "INSERT INTO shelvo.stores VALUES ('${a_id:0:8}-collide', 'buyer2');
+    INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id, owner)
+    VALUES ('${a_id:0:8}-collide', 1, 'x', 'PLANTED', 'P', 'P', '1.00', 1, 'p', 'buyer2')" >/dev/null
+
+# The team's orders: 161 records, 80 for each buyer, each with an id of its own.
 $RUNNER "$MARC" orders --team "$ADMIN/team.ini" -o "$([ -n "$RUNNER" ] && echo Z:)$WORK/orders.xml" 2>/dev/null
 records="$(grep -c '<record' "$WORK/orders.xml" || true)"
-[ "$records" = 160 ] || { echo "$records order records, not 160"; fail=1; }
+[ "$records" = 161 ] || { echo "$records order records, not 161"; fail=1; }
+ids="$(grep -o '<controlfield tag="001">[^<]*' "$WORK/orders.xml" | sort -u | wc -l)"
+[ "$ids" = 161 ] || { echo "$ids distinct order ids, not 161"; fail=1; }
 for name in 张三 李四; do
     n="$(grep -c "<subfield code=\"b\">$name</subfield>" "$WORK/orders.xml" || true)"
     [ "$n" = 80 ] || { echo "$n orders of $name, not 80"; fail=1; }

@@ -47,15 +47,15 @@ TEST(TeamServer, TablesAreMadeOnceAndANewerVersionIsRefused)
     { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
     { team::Server again(team_testing::TeamConfig("buyer1", db, "张三")); }
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT version FROM shelvo.schema_version"),
-              (std::vector<std::vector<std::string>>{{"1"}}));
+              (std::vector<std::vector<std::string>>{{"2"}}));
 
-    Query("shelvo_admin", db, "UPDATE shelvo.schema_version SET version = 2");
+    Query("shelvo_admin", db, "UPDATE shelvo.schema_version SET version = 3");
     try {
         team::Server newer(team_testing::TeamConfig("buyer1", db, "张三"));
         ADD_FAILURE() << "a newer version was used";
     } catch (const team::ServerError& e) {
         EXPECT_TRUE(e.refused());
-        EXPECT_NE(std::string(e.what()).find("第2版"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("第3版"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases"),
               (std::vector<std::vector<std::string>>{{"0"}}));
@@ -116,12 +116,19 @@ TEST(TeamServer, TextsArriveByteForByte)
 {
     const std::string db = team_testing::FreshDatabase();
     team::Server server(team_testing::TeamConfig("shelvo_admin", db, "管理员"));
-    const std::string title = "O'Reilly \"引号\" \\反斜杠\\ '); DROP TABLE shelvo.purchases; -- ％＿_%";
+    const std::string title = "O'Reilly \"引号\" \\反斜杠\\ '); DROP TABLE shelvo.purchases; -- ％＿_%{,}\"";
     server.Write({Row("s1", 1, title)});
-    const auto rows = server.ChangedSince(0);
+    auto rows = server.ChangedSince(0);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, title);
-    EXPECT_EQ(rows[0].buyer, "张三");
+    // The name a row was sent with is not taken: the login's, until the
+    // team's leader names it.
+    EXPECT_EQ(rows[0].buyer, "shelvo_admin");
+    team_testing::NameBuyers(db);
+    server.Write({Row("s1", 1, title, 2)});
+    rows = server.ChangedSince(rows[0].revision);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].buyer, "管理员");
 }
 
 }  // namespace

@@ -101,9 +101,17 @@ inline std::string FreshDatabase()
     return name;
 }
 
+// The names the team's leader gives the logins, as a test's buyers call
+// themselves.
+inline void NameBuyers(const std::string& database)
+{
+    Query("shelvo_admin", database,
+          "INSERT INTO shelvo.buyers VALUES ('buyer1', '张三'), ('buyer2', '李四'), ('shelvo_admin', '管理员')");
+}
+
 inline team::Config TeamConfig(const std::string& user, const std::string& database, const std::string& buyer)
 {
-    return team::Config{Conninfo(user, database), buyer};
+    return team::Config{Conninfo(user, database), buyer, ""};
 }
 
 }  // namespace team_testing

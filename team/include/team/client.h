@@ -31,11 +31,14 @@ enum class LinkState {
     Connected,   // all of this store's purchases are on the server, or on their way
     Offline,     // the server cannot be reached; tried again every few seconds
     Refused,     // the server answered but will not serve this program (its tables are newer)
+    Busy,        // the server's writes wait for another's; tried again every few seconds
 };
 
 struct Status {
     LinkState state = LinkState::Connecting;
-    std::string why;  // for Offline and Refused: what went wrong, UTF-8
+    // For Offline, Refused and Busy: what went wrong; for Connected: what
+    // of the store is kept back from the team, if anything. UTF-8.
+    std::string why;
 };
 
 class Client {

@@ -21,12 +21,24 @@ public:
 struct Config {
     std::string server;  // as written, UTF-8
     std::string buyer;   // UTF-8, trimmed
+    // root.crt beside team.ini when there is one: the server's certificate
+    // is then checked against it.
+    std::string rootCertificate;
 };
+
+// True when the server is reached over a network, not a socket of this
+// machine's.
+bool OverNetwork(const Config& config);
+
+// What the server string gave up of the connection's protection, for the
+// status line (Chinese, UTF-8); empty when it gave up nothing.
+std::string TlsWeakness(const Config& config);
 
 // Longest buyer name taken, in characters.
 inline constexpr std::size_t kMaxBuyerLength = 40;
 
 // The settings of the file at `path`; nothing when there is no such file.
+// A root.crt in its folder is taken as the team's certificate root.
 // Raises ConfigError when it cannot be read, is no UTF-8, lacks a key or a
 // key's value is unusable: a connection string libpq cannot parse or one
 // holding a password (passwords belong in libpq's password file), a buyer

@@ -1,0 +1,185 @@
+#include "schema.h"
+
+namespace team {
+
+namespace {
+
+// Version 1: one table of purchases under row policies.
+constexpr const char* kVersion1 = R"sql(
+CREATE SCHEMA shelvo;
+CREATE TABLE shelvo.schema_version (version integer NOT NULL);
+INSERT INTO shelvo.schema_version VALUES (1);
+CREATE SEQUENCE shelvo.revision;
+CREATE TABLE shelvo.purchases (
+    store text NOT NULL,
+    number integer NOT NULL,
+    buyer text NOT NULL,
+    isbn text NOT NULL,
+    title text NOT NULL,
+    publisher text NOT NULL,
+    price text NOT NULL,
+    copies integer NOT NULL,
+    deleted boolean NOT NULL DEFAULT false,
+    changed_at timestamptz NOT NULL DEFAULT now(),
+    change_id text NOT NULL,
+    revision bigint NOT NULL DEFAULT 0,
+    owner name NOT NULL DEFAULT current_user,
+    PRIMARY KEY (store, number)
+);
+ALTER TABLE shelvo.purchases ENABLE ROW LEVEL SECURITY;
+CREATE POLICY everyone_reads ON shelvo.purchases FOR SELECT USING (true);
+CREATE POLICY own_rows_added ON shelvo.purchases FOR INSERT WITH CHECK (
+    owner = current_user AND NOT EXISTS (
+        SELECT 1 FROM shelvo.purchases other WHERE other.store = purchases.store AND other.owner <> current_user));
+CREATE POLICY own_rows_changed ON shelvo.purchases FOR UPDATE
+    USING (owner = current_user) WITH CHECK (owner = current_user);
+CREATE INDEX purchases_revision ON shelvo.purchases (revision);
+CREATE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('shelvo.revision'));
+    NEW.revision := nextval('shelvo.revision');
+    NEW.changed_at := now();
+    RETURN NEW;
+END $$;
+CREATE FUNCTION shelvo.announce() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify('shelvo_purchases', NEW.store);
+    RETURN NULL;
+END $$;
+CREATE TRIGGER stamp BEFORE INSERT OR UPDATE ON shelvo.purchases
+    FOR EACH ROW EXECUTE FUNCTION shelvo.stamp();
+CREATE TRIGGER announce AFTER INSERT OR UPDATE ON shelvo.purchases
+    FOR EACH ROW EXECUTE FUNCTION shelvo.announce();
+REVOKE ALL ON SCHEMA shelvo FROM PUBLIC;
+DO $$ BEGIN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
+        GRANT USAGE ON SCHEMA shelvo TO shelvo_buyers;
+        GRANT SELECT ON shelvo.schema_version TO shelvo_buyers;
+        GRANT SELECT, INSERT, UPDATE ON shelvo.purchases TO shelvo_buyers;
+        GRANT USAGE ON SEQUENCE shelvo.revision TO shelvo_buyers;
+    END IF;
+END $$;
+)sql";
+
+// Version 2: buyers read the tables and write only through the functions
+// below, which run as the tables' owner and check who calls them.
+// - A store belongs to the login that linked it first (shelvo.stores); a
+//   purchase can be written only into a store of the caller's.
+// - The buyer's name on a purchase is the server's: the name the team's
+//   leader gave the login in shelvo.buyers, else the login.
+// - Revisions are taken under the lock of the one row of shelvo.clock, held
+//   to the commit, so they become visible in order; no buyer can take it
+//   other than by writing.
+// - Rows hold only what a purchase can be. Rows of version 1 are kept as they
+//   are (the checks are NOT VALID); the program refuses what it cannot use.
+// - A purchase keeps its store and number, and is never removed, only
+//   marked deleted: a listing that follows the revisions misses nothing.
+constexpr const char* kVersion2 = R"sql(
+UPDATE shelvo.schema_version SET version = 2;
+CREATE TABLE shelvo.stores (
+    store text PRIMARY KEY,
+    owner name NOT NULL,
+    linked_at timestamptz NOT NULL DEFAULT now()
+);
+INSERT INTO shelvo.stores (store, owner)
+    SELECT DISTINCT ON (store) store, owner FROM shelvo.purchases ORDER BY store, revision;
+ALTER TABLE shelvo.stores ADD CONSTRAINT store_plain CHECK (store ~ '^[0-9A-Za-z_-]{1,64}$') NOT VALID;
+CREATE TABLE shelvo.buyers (
+    login name PRIMARY KEY,
+    name text NOT NULL CHECK (char_length(name) BETWEEN 1 AND 40 AND name !~ '[[:cntrl:]]')
+);
+CREATE TABLE shelvo.clock (one boolean PRIMARY KEY DEFAULT true CHECK (one));
+INSERT INTO shelvo.clock DEFAULT VALUES;
+
+DROP POLICY everyone_reads ON shelvo.purchases;
+DROP POLICY own_rows_added ON shelvo.purchases;
+DROP POLICY own_rows_changed ON shelvo.purchases;
+ALTER TABLE shelvo.purchases DISABLE ROW LEVEL SECURITY;
+ALTER TABLE shelvo.purchases
+    ADD CONSTRAINT store_linked FOREIGN KEY (store) REFERENCES shelvo.stores (store) NOT VALID,
+    ADD CONSTRAINT number_counts CHECK (number >= 1) NOT VALID,
+    ADD CONSTRAINT copies_bought CHECK (copies BETWEEN 1 AND 9999) NOT VALID,
+    ADD CONSTRAINT price_amount CHECK (price ~ '^[0-9]{1,5}\.[0-9]{2}$') NOT VALID,
+    ADD CONSTRAINT texts_sized CHECK (char_length(isbn) <= 40 AND char_length(title) <= 500
+        AND char_length(publisher) <= 200 AND char_length(buyer) BETWEEN 1 AND 64) NOT VALID,
+    ADD CONSTRAINT texts_plain CHECK (isbn !~ '[[:cntrl:]]' AND title !~ '[[:cntrl:]]'
+        AND publisher !~ '[[:cntrl:]]' AND buyer !~ '[[:cntrl:]]') NOT VALID;
+
+CREATE OR REPLACE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' AND (NEW.store, NEW.number) IS DISTINCT FROM (OLD.store, OLD.number) THEN
+        RAISE EXCEPTION 'a purchase keeps its store and number';
+    END IF;
+    PERFORM 1 FROM shelvo.clock FOR UPDATE;
+    NEW.revision := nextval('shelvo.revision');
+    NEW.changed_at := now();
+    RETURN NEW;
+END $$;
+CREATE FUNCTION shelvo.kept() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'a purchase is marked deleted, never removed';
+END $$;
+CREATE TRIGGER kept BEFORE DELETE ON shelvo.purchases FOR EACH ROW EXECUTE FUNCTION shelvo.kept();
+
+-- The store for the caller: linked to it when nobody has it yet. Raises
+-- SV001 with the owner's login as detail when another login has it.
+CREATE FUNCTION shelvo.link_store(wanted text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    holder name;
+BEGIN
+    INSERT INTO shelvo.stores (store, owner) VALUES (wanted, session_user) ON CONFLICT (store) DO NOTHING;
+    SELECT owner INTO holder FROM shelvo.stores WHERE store = wanted;
+    IF holder <> session_user THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = 'the store is another login''s', DETAIL = holder;
+    END IF;
+END $$;
+
+-- Writes the purchases numbered `numbers` of the caller's store, each with
+-- its texts, price, copies and whether it is deleted, under one change id.
+-- A purchase the server holds with the same content is left as it is.
+CREATE FUNCTION shelvo.write_purchases(wanted text, numbers integer[], isbns text[], titles text[],
+                                       publishers text[], prices text[], copies integer[], deleted boolean[],
+                                       change text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    shown text;
+BEGIN
+    PERFORM shelvo.link_store(wanted);
+    PERFORM 1 FROM shelvo.clock FOR UPDATE;
+    SELECT name INTO shown FROM shelvo.buyers WHERE login = session_user;
+    shown := coalesce(shown, session_user::text);
+    INSERT INTO shelvo.purchases AS p (store, number, buyer, isbn, title, publisher, price, copies, deleted,
+                                       change_id, owner)
+        SELECT wanted, r.n, shown, r.i, r.t, r.pb, r.pr, r.c, r.d, change, session_user
+        FROM unnest(numbers, isbns, titles, publishers, prices, copies, deleted) AS r(n, i, t, pb, pr, c, d)
+    ON CONFLICT (store, number) DO UPDATE SET
+        buyer = EXCLUDED.buyer, isbn = EXCLUDED.isbn, title = EXCLUDED.title, publisher = EXCLUDED.publisher,
+        price = EXCLUDED.price, copies = EXCLUDED.copies, deleted = EXCLUDED.deleted, change_id = EXCLUDED.change_id,
+        owner = EXCLUDED.owner
+    WHERE (p.buyer, p.isbn, p.title, p.publisher, p.price, p.copies, p.deleted, p.owner)
+        IS DISTINCT FROM (EXCLUDED.buyer, EXCLUDED.isbn, EXCLUDED.title, EXCLUDED.publisher, EXCLUDED.price,
+                          EXCLUDED.copies, EXCLUDED.deleted, EXCLUDED.owner);
+END $$;
+
+REVOKE ALL ON FUNCTION shelvo.link_store(text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION shelvo.write_purchases(text, integer[], text[], text[], text[], text[], integer[], boolean[],
+                                              text) FROM PUBLIC;
+DO $$ BEGIN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
+        REVOKE ALL ON shelvo.purchases FROM shelvo_buyers;
+        REVOKE ALL ON SEQUENCE shelvo.revision FROM shelvo_buyers;
+        GRANT SELECT ON shelvo.purchases, shelvo.stores, shelvo.buyers TO shelvo_buyers;
+        GRANT EXECUTE ON FUNCTION shelvo.link_store(text) TO shelvo_buyers;
+        GRANT EXECUTE ON FUNCTION shelvo.write_purchases(text, integer[], text[], text[], text[], text[], integer[],
+                                                         boolean[], text) TO shelvo_buyers;
+    END IF;
+END $$;
+)sql";
+
+}  // namespace
+
+const char* const kSchemaSteps[] = {kVersion1, kVersion2};
+const int kSchemaStepCount = 2;
+
+}  // namespace team

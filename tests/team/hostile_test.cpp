@@ -1,0 +1,270 @@
+// The team's tables against a careless colleague and an attacker: a buyer
+// can write only its own stores and only rows a purchase can be, nobody can
+// hold the team's writes up for long, a relay between laptop and server
+// gets no login, and a server of the first version is brought up with
+// nothing lost.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <memory>
+
+#include "schema.h"
+#include "server.h"
+#include "team_server.h"
+
+namespace {
+
+using team_testing::Query;
+using Rows = std::vector<std::vector<std::string>>;
+
+team::ServerRow Row(const std::string& store, std::int32_t number, const std::string& title = "T",
+                    std::int32_t copies = 1, const std::string& price = "22.00")
+{
+    team::ServerRow row;
+    row.store = store;
+    row.number = number;
+    row.isbn = "9787111075851";
+    row.title = title;
+    row.publisher = "P";
+    row.price = price;
+    row.copies = copies;
+    return row;
+}
+
+std::string MadeDatabase()
+{
+    const std::string db = team_testing::FreshDatabase();
+    { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+    return db;
+}
+
+// What the server answers to `sql` run as `user`: "" when it is done.
+std::string Refusal(const std::string& user, const std::string& db, const std::string& sql)
+{
+    std::string error;
+    Query(user, db, sql, &error);
+    return error;
+}
+
+TEST(TeamHostile, AColleagueCanNeitherTakeNorMoveAStore)
+{
+    const std::string db = MadeDatabase();
+    team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    team::Server li(team_testing::TeamConfig("buyer2", db, "李四"));
+    zhang.Write({Row("storeZ", 1, "Z1")});
+    li.Write({Row("storeL", 1, "L1")});
+
+    try {
+        li.Write({Row("storeZ", 2, "planted")});
+        ADD_FAILURE() << "a row was written into a colleague's store";
+    } catch (const team::ServerError& e) {
+        EXPECT_TRUE(e.refused());
+        EXPECT_NE(std::string(e.what()).find("“buyer1”"), std::string::npos) << e.what();
+    }
+    for (const char* sql : {
+             "UPDATE shelvo.purchases SET store = 'storeZ' WHERE store = 'storeL'",
+             "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id) "
+             "VALUES ('storeZ', 9, 'x', 'x', 'x', 'x', '1.00', 1, 'x')",
+             "UPDATE shelvo.stores SET owner = 'buyer2'",
+             "INSERT INTO shelvo.stores VALUES ('storeX', 'buyer1')",
+             "INSERT INTO shelvo.buyers VALUES ('buyer2', '张三')",
+             "LOCK TABLE shelvo.purchases IN ACCESS EXCLUSIVE MODE",
+             "SELECT * FROM shelvo.purchases FOR UPDATE",
+             "SELECT * FROM shelvo.clock FOR UPDATE",
+             "SELECT nextval('shelvo.revision')",
+         })
+        EXPECT_NE(Refusal("buyer2", db, sql), "") << sql << " was allowed";
+    // Not even the tables' owner moves or removes a purchase: the listing
+    // follows the revisions.
+    EXPECT_NE(Refusal("shelvo_admin", db, "UPDATE shelvo.purchases SET number = 7 WHERE store = 'storeL'"), "");
+    EXPECT_NE(Refusal("shelvo_admin", db, "DELETE FROM shelvo.purchases"), "");
+    // A login outside the team reads nothing and calls nothing.
+    for (const char* sql : {"SELECT * FROM shelvo.purchases", "SELECT shelvo.link_store('storeO')"})
+        EXPECT_NE(Refusal("outsider", db, sql), "") << sql;
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT store, number::text, title, owner FROM shelvo.purchases ORDER BY 1"),
+              (Rows{{"storeL", "1", "L1", "buyer2"}, {"storeZ", "1", "Z1", "buyer1"}}));
+}
+
+TEST(TeamHostile, RowsThatWouldLieAreRefusedByServerAndProgramAlike)
+{
+    const std::string db = MadeDatabase();
+    team::Server li(team_testing::TeamConfig("buyer2", db, "李四"));
+    const std::string control = std::string("T\x1b[2J") + "\a";
+    struct Case {
+        const char* name;
+        team::ServerRow row;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"copies at most", Row("s", 1, "T", 9999), true},
+        {"copies too many", Row("s", 1, "T", 10000), false},
+        {"copies overflowing the totals", Row("s", 1, "T", 2147483647), false},
+        {"no copies", Row("s", 1, "T", 0), false},
+        {"price at most", Row("s", 1, "T", 1, "99999.99"), true},
+        {"price free", Row("s", 1, "T", 1, "0.00"), true},
+        {"price too high", Row("s", 1, "T", 1, "100000.00"), false},
+        {"price in exponent", Row("s", 1, "T", 1, "1e308"), false},
+        {"price negative", Row("s", 1, "T", 1, "-1.00"), false},
+        {"price with one decimal", Row("s", 1, "T", 1, "12.5"), false},
+        {"price with no integer part", Row("s", 1, "T", 1, ".50"), false},
+        {"title at most", Row("s", 1, std::string(500, 'x')), true},
+        {"title of 500 Chinese characters", Row("s", 1, [] { std::string t; for (int i = 0; i < 500; ++i) t += "书"; return t; }()), true},
+        {"title too long", Row("s", 1, std::string(501, 'x')), false},
+        {"title with ESC and BEL", Row("s", 1, control), false},
+        {"title with a C1 control", Row("s", 1, "T\xc2\x85"), false},
+        {"title with a tab", Row("s", 1, "T\tT"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(team::Unfit(c.row).empty(), c.taken) << team::Unfit(c.row);
+        bool written = true;
+        try {
+            li.Write({c.row});
+        } catch (const team::ServerError& e) {
+            EXPECT_TRUE(e.refused());
+            written = false;
+        }
+        EXPECT_EQ(written, c.taken);
+    }
+    team::ServerRow longIsbn = Row("s", 2);
+    longIsbn.isbn = std::string(41, '9');
+    EXPECT_FALSE(team::Unfit(longIsbn).empty());
+    EXPECT_THROW(li.Write({longIsbn}), team::ServerError);
+    // The owner of the tables is held to the same rows.
+    EXPECT_NE(Refusal("shelvo_admin", db,
+                      "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, "
+                      "change_id) VALUES ('s', 5, '张三', 'x', 'x', 'x', '1e308', 2147483647, 'x')"),
+              "");
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE copies > 9999 OR price !~ '^[0-9]'"),
+              (Rows{{"0"}}));
+}
+
+struct ConnDeleter {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+
+TEST(TeamHostile, NobodyHoldsTheTeamsWritesUpForLong)
+{
+    const std::string db = MadeDatabase();
+    team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang.Write({Row("storeZ", 1)});
+
+    // A login outside the team takes the lock the first version wrote under.
+    std::unique_ptr<PGconn, ConnDeleter> outsider(
+        PQconnectdb(team_testing::Conninfo("outsider", db).c_str()));
+    ASSERT_EQ(PQstatus(outsider.get()), CONNECTION_OK) << PQerrorMessage(outsider.get());
+    PQclear(PQexec(outsider.get(), "SELECT pg_advisory_lock(hashtext('shelvo.revision'))"));
+    zhang.Write({Row("storeZ", 2)});
+
+    // A colleague's write left open holds the others' up for kLockSeconds,
+    // then they are given up, nothing left waiting on the server.
+    std::unique_ptr<PGconn, ConnDeleter> li(PQconnectdb(team_testing::Conninfo("buyer2", db).c_str()));
+    ASSERT_EQ(PQstatus(li.get()), CONNECTION_OK);
+    PQclear(PQexec(li.get(), "BEGIN"));
+    PGresult* held = PQexec(li.get(), "SELECT shelvo.write_purchases('storeL', '{1}', '{x}', '{x}', '{x}', "
+                                      "'{1.00}', '{1}', '{f}', 'c')");
+    ASSERT_EQ(PQresultStatus(held), PGRES_TUPLES_OK) << PQresultErrorMessage(held);
+    PQclear(held);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        zhang.Write({Row("storeZ", 3)});
+        ADD_FAILURE() << "written past a held lock";
+    } catch (const team::ServerError& e) {
+        EXPECT_EQ(e.kind(), team::ServerError::Kind::Busy) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(team::kLockSeconds + 5));
+    EXPECT_EQ(Query("shelvo_admin", db,
+                    "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'Shelvo' "
+                    "AND wait_event_type = 'Lock'"),
+              (Rows{{"0"}}));
+    PQclear(PQexec(li.get(), "COMMIT"));
+    zhang.Write({Row("storeZ", 3)});
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases"), (Rows{{"4"}}));
+}
+
+// The relay in server.env refuses the laptop TLS or poses as the server,
+// and hides the server's offer of a login bound to the TLS channel.
+TEST(TeamHostile, ARelayThatStripsTheConnectionGetsNoLogin)
+{
+    const std::string db = MadeDatabase();
+    auto settings = team_testing::ServerSettings();
+    const auto through = [&](const std::string& port, const std::string& extra = "") {
+        return team::Config{"host=127.0.0.1 port=" + port + " dbname=" + db + " user=buyer1 " + extra, "张三", ""};
+    };
+    for (const std::string& port : {settings["REFUSING_PORT"], settings["POSING_PORT"]}) {
+        SCOPED_TRACE(port);
+        EXPECT_THROW(
+            {
+                team::Server server(through(port));
+                server.Write({Row("storeZ", 1, "T MITM-0")});
+            },
+            team::ServerError);
+    }
+    // The team's own certificate beside team.ini: the posing relay is
+    // refused also when the settings ask for no channel binding, and the
+    // server itself is taken.
+    team::Config checked = through(settings["POSING_PORT"], "channel_binding=disable");
+    checked.rootCertificate = team_testing::HostPath(std::string(SHELVO_TEST_SERVER) + "/server.crt");
+    EXPECT_THROW(team::Server{checked}, team::ServerError);
+    EXPECT_EQ(team::TlsWeakness(checked), "");
+    checked.server = team_testing::Conninfo("buyer1", db);
+    { team::Server server(checked); }
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases"), (Rows{{"0"}}));
+
+    // What the first version asked for, the relay gets through: the test
+    // would see it. The status line then says so.
+    const team::Config weak = through(settings["REFUSING_PORT"], "sslmode=prefer channel_binding=prefer");
+    {
+        team::Server server(weak);
+        server.Write({Row("storeZ", 1, "T MITM-0")});
+    }
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases"), (Rows{{"1"}}));
+    EXPECT_NE(team::TlsWeakness(weak), "");
+    EXPECT_NE(team::TlsWeakness(through(settings["PORT"], "channel_binding=disable")), "");
+    EXPECT_EQ(team::TlsWeakness(through(settings["PORT"])), "");
+}
+
+TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
+{
+    const std::string db = team_testing::FreshDatabase();
+    Query("shelvo_admin", db, team::kSchemaSteps[0]);
+    // Rows as the first version let buyers write them, a lying one and one
+    // moved into a colleague's store among them.
+    const std::string insert =
+        "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id) VALUES ";
+    Query("buyer1", db, insert + "('storeZ', 1, '张三', '9787111075851', 'A', 'P', '22.00', 2, 'a')");
+    Query("buyer2", db, insert + "('storeL', 1, '李四', '9787111075852', 'B', 'P', '1e308', 2147483647, 'b')");
+    Query("buyer2", db, insert + "('storeL', 2, '张三', '9787111075853', 'C', 'P', '9.50', 1, 'c')");
+    Query("buyer2", db, "UPDATE shelvo.purchases SET store = 'storeZ' WHERE number = 2");
+    const std::string everything = "SELECT store, number::text, buyer, isbn, title, price, copies::text, owner "
+                                   "FROM shelvo.purchases ORDER BY store, number";
+    const Rows before = Query("shelvo_admin", db, everything);
+    ASSERT_EQ(before.size(), 3u);
+
+    try {
+        team::Server buyer(team_testing::TeamConfig("buyer1", db, "张三"));
+        ADD_FAILURE() << "a buyer used tables of the first version";
+    } catch (const team::ServerError& e) {
+        EXPECT_TRUE(e.refused());
+        EXPECT_NE(std::string(e.what()).find("第1版，需由数据库的所有者"), std::string::npos) << e.what();
+    }
+    { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+    EXPECT_EQ(Query("shelvo_admin", db, everything), before);
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT version FROM shelvo.schema_version"), (Rows{{"2"}}));
+    // Each store is its first writer's, the moved row's store too.
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT store, owner FROM shelvo.stores ORDER BY 1"),
+              (Rows{{"storeL", "buyer2"}, {"storeZ", "buyer1"}}));
+
+    team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    const auto rows = zhang.ChangedSince(0);
+    ASSERT_EQ(rows.size(), 3u);
+    std::size_t unfit = 0;
+    for (const auto& row : rows) unfit += !team::Unfit(row).empty();
+    EXPECT_EQ(unfit, 1u) << "the lying row is no purchase to the program";
+    zhang.Write({Row("storeZ", 3)});
+    EXPECT_THROW(team::Server(team_testing::TeamConfig("buyer2", db, "李四")).Write({Row("storeZ", 4)}),
+                 team::ServerError);
+}
+
+}  // namespace
