@@ -283,6 +283,7 @@ void TShelvoMain::ShowFilesInStatusLine()
         case team::LinkState::Offline: line = messages::TeamOffline(why); break;
         case team::LinkState::Refused: line = messages::TeamRefused(why); break;
         case team::LinkState::Busy: line = messages::kTeamBusy; break;
+        case team::LinkState::Silent: line = messages::kTeamSilent; break;
         }
         // A connection the team's settings left unprotected is said always.
         if (const std::string weak = team::TlsWeakness(team_->Settings()); !weak.empty())

@@ -223,6 +223,7 @@ inline QString TeamOffline(const QString& why)
 }
 inline QString TeamRefused(const QString& why) { return QStringLiteral("团队：%1").arg(why); }
 inline const QString kTeamBusy = QStringLiteral("团队：服务器忙，选购照常保存在本机，稍后自动发送");
+inline const QString kTeamSilent = QStringLiteral("团队：服务器无响应，选购照常保存在本机，连上后自动发送");
 inline QString TeamNote(const QString& note) { return QStringLiteral("；注意：%1").arg(note); }
 
 }  // namespace messages

@@ -1,5 +1,6 @@
 #include "team/client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -119,10 +120,25 @@ private:
 };
 
 constexpr int kNewsWaitMs = 50;
+
+LinkState StateOf(const ServerError& e)
+{
+    switch (e.kind()) {
+    case ServerError::Kind::Refused: return LinkState::Refused;
+    case ServerError::Kind::Busy: return LinkState::Busy;
+    case ServerError::Kind::Silent: return LinkState::Silent;
+    case ServerError::Kind::Offline: break;
+    }
+    return LinkState::Offline;
+}
 constexpr const char* kStoreBroken =
     "本机的选购信息文件中有读不懂的记录，本机的选购暂不能发给团队：请改正或删除这些记录";
 constexpr auto kRetryOffline = std::chrono::seconds(3);
 constexpr auto kRetryRefused = std::chrono::seconds(30);
+// Connecting again after failures in a row: 3 s, then twice as long each
+// time up to a minute, so that a wrong password is not tried every few
+// seconds all day.
+constexpr auto kRetryLongest = std::chrono::seconds(60);
 constexpr auto kLookAgain = std::chrono::seconds(5);
 
 }  // namespace
@@ -219,6 +235,8 @@ void Client::Publish(Status status)
 void Client::Run()
 {
     std::unique_ptr<Server> server;
+    int failures = 0;  // connections failed in a row
+    auto lastHeard = std::chrono::steady_clock::now();
     Mirror mirror;
     const std::string buyer = config_.buyer;
     // Everything the server changed since last asked, into the mirror and
@@ -288,21 +306,30 @@ void Client::Run()
                 }
                 Publish({LinkState::Connected, {}});
                 send();
+                failures = 0;
+                lastHeard = std::chrono::steady_clock::now();
             } catch (const ServerError& e) {
                 server.reset();
-                Publish({e.refused()                               ? LinkState::Refused
-                         : e.kind() == ServerError::Kind::Busy ? LinkState::Busy
-                                                                   : LinkState::Offline,
-                         e.what()});
+                Publish({StateOf(e), e.what()});
                 std::unique_lock lock(mutex_);
                 sent_ = false;
-                wake_.wait_for(lock, e.refused() ? kRetryRefused : kRetryOffline, [this] { return stopping_; });
+                const auto wait = std::min<std::chrono::seconds>(kRetryOffline * (1 << std::min(failures, 5)), kRetryLongest);
+                ++failures;
+                wake_.wait_for(lock, wait, [this] { return stopping_; });
             }
             continue;
         }
         try {
             send();
-            if (server->WaitForNews(kNewsWaitMs)) hear();
+            if (server->WaitForNews(kNewsWaitMs)) {
+                hear();
+                lastHeard = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastHeard > std::chrono::seconds(kIdleSeconds)) {
+                // A server that stopped answering would otherwise look
+                // connected as long as nothing is sent.
+                server->Ping();
+                lastHeard = std::chrono::steady_clock::now();
+            }
         } catch (const ServerError& e) {
             if (e.kind() == ServerError::Kind::Busy) {
                 // The connection stays; the store is sent again shortly.
@@ -318,7 +345,7 @@ void Client::Run()
                 std::lock_guard lock(mutex_);
                 sent_ = false;
             }
-            Publish({e.refused() ? LinkState::Refused : LinkState::Offline, e.what()});
+            Publish({StateOf(e), e.what()});
             // A refusal comes again at once: asked again later, not in a loop.
             std::unique_lock lock(mutex_);
             if (e.refused()) wake_.wait_for(lock, kRetryRefused, [this] { return stopping_; });

@@ -1,10 +1,16 @@
 #include "server.h"
 
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
 #include "schema.h"
 
 #include <libpq-fe.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <random>
 #include <string_view>
@@ -107,7 +113,7 @@ std::string ArrayText(const std::vector<std::string>& items, bool quoted)
 // server that stops answering is given up after kAnswerSeconds and a
 // program closing does not wait for it.
 Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params, const char* doing,
-           const Cancel& cancelled, bool statements = false)
+           const Cancel& cancelled, bool statements = false, int answerSeconds = kAnswerSeconds)
 {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
@@ -115,7 +121,7 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
                                 : PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr,
                                                     values.data(), nullptr, nullptr, 0);
     if (!sent) Fail(conn, doing);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds);
     Result last, failed;
     for (;;) {
         while (PQisBusy(conn)) {
@@ -129,7 +135,8 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
             }
             if (std::chrono::steady_clock::now() > deadline) {
                 CancelRequest(conn);
-                throw ServerError(false, "与团队服务器的连接中断：" + std::to_string(kAnswerSeconds) + "秒内没有应答");
+                throw ServerError(ServerError::Kind::Silent,
+                                  "团队服务器无响应：" + std::to_string(answerSeconds) + "秒内没有应答");
             }
         }
         Result r(PQgetResult(conn));
@@ -141,6 +148,63 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
     if (failed) Fail(conn, doing, failed.get());
     if (!last) Fail(conn, doing);
     return last;
+}
+
+// The password file libpq reads for `config`.
+std::string PasswordFile(const Config& config)
+{
+    PQconninfoOption* options = PQconninfoParse(config.server.c_str(), nullptr);
+    std::string file;
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (std::string_view(o->keyword) == "passfile" && o->val) file = o->val;
+    PQconninfoFree(options);
+    if (!file.empty()) return file;
+    if (const char* named = std::getenv("PGPASSFILE"); named && *named) return named;
+#ifdef _WIN32
+    const char* appData = std::getenv("APPDATA");
+    return std::string(appData ? appData : "") + "\\postgresql\\pgpass.conf";
+#else
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.pgpass";
+#endif
+}
+
+// Why a connection was not made, in a few words before the first "：" and
+// libpq's own after it: the password and the login named apart from a
+// server that cannot be reached, which alone is Offline.
+ServerError LoginFailure(const PGconn* conn, const Config& config)
+{
+    const std::string text = ErrorText(conn);
+    const auto says = [&](std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (text.find(w) != std::string::npos) return true;
+        return false;
+    };
+    const std::string user = PQuser(conn) ? PQuser(conn) : "";
+    if (PQconnectionNeedsPassword(conn)) {
+        const std::string file = PasswordFile(config);
+        try {
+            if (!bookdata::FileExists(file)) return ServerError(true, "缺少口令文件“" + file + "”：" + text);
+        } catch (const bookdata::Error&) {
+            return ServerError(true, "读不出口令文件“" + file + "”：" + text);
+        }
+#ifndef _WIN32
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+            return ServerError(true, "口令文件“" + file + "”别人也能读，PostgreSQL 不用它（请 chmod 600）：" + text);
+#endif
+        return ServerError(true, "口令文件中没有数据库用户“" + user + "”的口令：" + text);
+    }
+    if (says({"authentication failed", "认证失败"})) {
+        if (PQconnectionUsedPassword(conn))
+            return ServerError(true, "口令不对，或服务器上没有数据库用户“" + user + "”：" + text);
+        return ServerError(true, "团队服务器不接受本机用户以“" + user + "”登录：" + text);
+    }
+    if (says({"does not exist", "不存在"})) return ServerError(true, "团队服务器上没有此数据库或用户：" + text);
+    if (says({"pg_hba.conf"})) return ServerError(true, "团队服务器不许本机登录（pg_hba.conf）：" + text);
+    if (says({"channel binding", "does not support SSL", "certificate", "不支持 SSL", "不支持SSL", "证书"}))
+        return ServerError(true, "与团队服务器的连接不安全，没有登录：" + text);
+    return ServerError(false, "连不上团队服务器：" + text);
 }
 
 std::string ChangeId()
@@ -228,11 +292,12 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
     PostgresPollingStatusType step = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (step != PGRES_POLLING_OK) {
-        if (step == PGRES_POLLING_FAILED) throw ServerError(false, "连不上团队服务器：" + ErrorText(c));
+        if (step == PGRES_POLLING_FAILED) throw LoginFailure(c, config);
         while (!WaitReadable(PQsocket(c), 100, step == PGRES_POLLING_WRITING)) {
             if (cancelled && cancelled()) throw ServerError(false, "连不上团队服务器：程序正在关闭");
             if (std::chrono::steady_clock::now() > deadline)
-                throw ServerError(false, "连不上团队服务器：" + std::to_string(kConnectSeconds) + "秒内没有应答");
+                throw ServerError(ServerError::Kind::Silent,
+                                  "团队服务器无响应：连接" + std::to_string(kConnectSeconds) + "秒内没有应答");
         }
         step = PQconnectPoll(c);
     }
@@ -345,6 +410,8 @@ void Server::WriteStore(const std::vector<ServerRow>& rows)
          ChangeId()},
         "无法写入团队的采购", cancelled_);
 }
+
+void Server::Ping() { Run(conn_.get(), "SELECT 1", {}, "团队服务器无响应", cancelled_, false, kPingSeconds); }
 
 bool Server::WaitForNews(int milliseconds)
 {

@@ -17,11 +17,12 @@ struct pg_conn;
 namespace team {
 
 // The server cannot be reached or the connection broke (Offline), it
-// answered but cannot be used by this program (Refused), or a write waited
-// too long for another's to end (Busy). The text is Chinese, UTF-8.
+// answered but cannot be used by this program (Refused), a write waited too
+// long for another's to end (Busy), or the server took the connection but
+// stopped answering (Silent). The text is Chinese, UTF-8.
 class ServerError : public std::runtime_error {
 public:
-    enum class Kind { Offline, Refused, Busy };
+    enum class Kind { Offline, Refused, Busy, Silent };
     ServerError(bool refused, const std::string& what)
         : std::runtime_error(what), kind_(refused ? Kind::Refused : Kind::Offline)
     {
@@ -90,6 +91,9 @@ public:
     // Waits up to `milliseconds` for news from the server; true when
     // another store's change was announced.
     bool WaitForNews(int milliseconds);
+    // Asks the server for a sign of life; raises ServerError, Silent, when
+    // none comes within kPingSeconds.
+    void Ping();
 
 private:
     void MakeTables();
@@ -111,6 +115,10 @@ inline constexpr int kConnectSeconds = 10;
 inline constexpr int kLockSeconds = 5;
 // A server that takes longer to answer a request is taken for lost.
 inline constexpr int kAnswerSeconds = 15;
+// A connection that carried nothing for kIdleSeconds is asked for a sign of
+// life, to come within kPingSeconds.
+inline constexpr int kIdleSeconds = 5;
+inline constexpr int kPingSeconds = 5;
 
 // Waits up to `milliseconds` until `socket` can be read (or written, with
 // `write`); one implementation per system.

@@ -160,35 +160,85 @@ TEST(TeamClient, AServerThatWillNotServeIsSaidWhy)
 {
     const std::string db = team_testing::FreshDatabase();
     MakeTables(db);
+    testing_support::TempDir dir;
+    const auto passwords = [&](const std::string& name, const std::string& text, bool loose = false) {
+        const std::string file = dir.File(name);
+        testing_support::WriteBytes(file, text);
+        using std::filesystem::perms;
+        std::filesystem::permissions(std::filesystem::u8path(file),
+                                     loose ? perms::owner_read | perms::owner_write | perms::group_read | perms::others_read
+                                           : perms::owner_read | perms::owner_write);
+        return file;
+    };
+    const std::string right = team_testing::HostPath(team_testing::ServerSettings()["PGPASSFILE"]);
     struct Case {
         const char* name;
         team::Config config;
-        const char* why;
+        std::string passwordFile;
+        team::LinkState state;
+        std::vector<std::string> words;
     };
-    const Case cases[] = {
-        {"a wrong password", team_testing::TeamConfig("buyer1", db, "张三"), "password authentication failed"},
-        {"no such database", team_testing::TeamConfig("buyer1", "no_such_db", "张三"), "no_such_db"},
-        {"no such role, so no password", team_testing::TeamConfig("nobody", db, "张三"), "password"},
+    std::vector<Case> cases = {
+        {"a wrong password", team_testing::TeamConfig("buyer1", db, "张三"),
+         passwords("wrong", "*:*:*:buyer1:not-the-password\n"), team::LinkState::Refused, {"口令不对", "buyer1"}},
+        {"no password file", team_testing::TeamConfig("buyer1", db, "张三"), dir.File("missing"),
+         team::LinkState::Refused, {"缺少口令文件", "missing"}},
+        {"no line for the login", team_testing::TeamConfig("nobody", db, "张三"), right, team::LinkState::Refused,
+         {"口令文件中没有数据库用户“nobody”的口令"}},
+        {"no such database", team_testing::TeamConfig("buyer1", "no_such_db", "张三"), right,
+         team::LinkState::Refused, {"没有此数据库或用户", "no_such_db"}},
+        {"nothing listening", {"host=127.0.0.1 port=1 dbname=" + db + " user=buyer1", "张三", ""}, right,
+         team::LinkState::Offline, {"连不上团队服务器"}},
     };
-    // The password file of the first case holds another password.
-    testing_support::TempDir dir;
-    const std::string wrong = dir.File("pgpass");
-    testing_support::WriteBytes(wrong, "*:*:*:buyer1:not-the-password\n");
-    std::filesystem::permissions(std::filesystem::u8path(wrong), std::filesystem::perms::owner_read |
-                                                                   std::filesystem::perms::owner_write);
+#ifndef _WIN32
+    cases.push_back({"a password file others can read", team_testing::TeamConfig("buyer1", db, "张三"),
+                     passwords("loose", "*:*:*:buyer1:buyer1-secret\n", true), team::LinkState::Refused,
+                     {"别人也能读", "chmod 600"}});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c == &cases[0]) {
-            team_testing::ServerSettings();
-            team_testing::SetEnvironment("PGPASSFILE", wrong);
-        } else {
-            team_testing::ServerSettings();  // the right password file again
-        }
+        team_testing::SetEnvironment("PGPASSFILE", c.passwordFile);
         testing_support::TempDir store;
         team::Client client(c.config, store.File("sel_book.dat"), "0123456789abcdef0123456789abcdef", nullptr);
-        ASSERT_TRUE(Eventually([&] { return client.Current().state == team::LinkState::Offline; }));
-        EXPECT_NE(client.Current().why.find(c.why), std::string::npos) << client.Current().why;
+        ASSERT_TRUE(Eventually([&] { return client.Current().state != team::LinkState::Connecting; }));
+        EXPECT_EQ(client.Current().state, c.state) << client.Current().why;
+        for (const std::string& word : c.words)
+            EXPECT_NE(client.Current().why.find(word), std::string::npos) << client.Current().why;
     }
+    team_testing::SetEnvironment("PGPASSFILE", right);
+}
+
+// A login the server refuses is tried again after 3 s, then 6, 12, ... up
+// to a minute, not every few seconds all day.
+TEST(TeamClient, ARefusedLoginIsTriedLessAndLessOften)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    testing_support::TempDir dir;
+    const std::string wrong = dir.File("pgpass");
+    testing_support::WriteBytes(wrong, "*:*:*:outsider:not-the-password\n");
+    std::filesystem::permissions(std::filesystem::u8path(wrong),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string log = team_testing::HostPath(std::string(SHELVO_TEST_SERVER) + "/server.log");
+    const auto refusals = [&] {
+        const std::string text = testing_support::ReadBytes(log);
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find("authentication failed for user \"outsider\"", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    const std::size_t before = refusals();
+    const team::Config outsider = team_testing::TeamConfig("outsider", db, "张三");
+    team_testing::SetEnvironment("PGPASSFILE", wrong);
+    {
+        testing_support::TempDir store;
+        team::Client client(outsider, store.File("sel_book.dat"), "0123456789abcdef0123456789abcdef", nullptr);
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+    }
+    team_testing::ServerSettings();
+    const std::size_t tried = refusals() - before;
+    EXPECT_GE(tried, 2u);
+    EXPECT_LE(tried, 3u) << "tried at 0, 3 and 9 seconds at most";
 }
 
 }  // namespace

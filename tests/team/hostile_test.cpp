@@ -7,11 +7,17 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
+#include "bookdata/selection_update.h"
 #include "schema.h"
 #include "server.h"
+#include "team/client.h"
 #include "team_server.h"
+#include "test_support.h"
 
 namespace {
 
@@ -265,6 +271,58 @@ TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
     zhang.Write({Row("storeZ", 3)});
     EXPECT_THROW(team::Server(team_testing::TeamConfig("buyer2", db, "李四")).Write({Row("storeZ", 4)}),
                  team::ServerError);
+}
+
+// Waits up to `seconds` for `done`.
+bool Within(int seconds, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A server that takes the connection and stops answering (the relay holds
+// every byte while its freeze file lies there) is said to be so, the
+// program closes at once all the same, and once it answers again all goes
+// on.
+TEST(TeamHostile, AServerThatStopsAnsweringIsSaidAndDoesNotHoldTheProgram)
+{
+    const std::string db = MadeDatabase();
+    auto settings = team_testing::ServerSettings();
+    const team::Config config{"host=127.0.0.1 port=" + settings["FREEZING_PORT"] + " dbname=" + db + " user=buyer1",
+                              "张三", ""};
+    const std::string freeze = team_testing::HostPath(std::string(SHELVO_TEST_SERVER) + "/freeze");
+    struct Thaw {
+        std::string file;
+        ~Thaw() { std::filesystem::remove(std::filesystem::u8path(file)); }
+    } thaw{freeze};
+    testing_support::TempDir dir;
+    bookdata::CreateSelectionStore(dir.File("sel_book.dat"));
+    auto client = std::make_unique<team::Client>(config, dir.File("sel_book.dat"), "frozenstore", nullptr);
+    ASSERT_TRUE(Within(20, [&] { return client->Sent(); })) << client->Current().why;
+
+    testing_support::WriteBytes(freeze, "");
+    const auto frozen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Within(30, [&] { return client->Current().state == team::LinkState::Silent; }))
+        << static_cast<int>(client->Current().state) << " " << client->Current().why;
+    EXPECT_LE(std::chrono::steady_clock::now() - frozen,
+              std::chrono::seconds(team::kIdleSeconds + team::kPingSeconds + 3));
+    // Closed while frozen, buying meanwhile: nothing waits for the server.
+    bookdata::SaveSelectionEntry(dir.File("sel_book.dat"), dir.File("sel_book.tmp"), "X", "T", "P", 1, 1,
+                                 bookdata::kNewEntry);
+    client->StoreChanged();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto closing = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(2));
+
+    std::filesystem::remove(std::filesystem::u8path(freeze));
+    client = std::make_unique<team::Client>(config, dir.File("sel_book.dat"), "frozenstore", nullptr);
+    ASSERT_TRUE(Within(30, [&] { return client->Sent(); })) << client->Current().why;
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"), (Rows{{"1"}}));
 }
 
 }  // namespace

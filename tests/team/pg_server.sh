@@ -10,7 +10,8 @@
 # buyer1 and buyer2 (members of shelvo_buyers, which may only read and
 # write purchases), outsider (a login outside the team). Every password is
 # in FOLDER/pgpass. Beside the server runs strip_relay.py, its ports in
-# server.env as REFUSING_PORT and POSING_PORT.
+# server.env as REFUSING_PORT, POSING_PORT and FREEZING_PORT (frozen while
+# FOLDER/freeze exists).
 set -euo pipefail
 ACTION="$1"
 FOLDER="$(realpath -m "$2")"

@@ -3,12 +3,17 @@
 protection, as an attacker on a fair's Wi-Fi would: it speaks TLS to the
 server and removes SCRAM-SHA-256-PLUS from the server's offer, and toward
 the client it either refuses TLS (the refusing port) or ends the client's
-TLS with a certificate of its own (the posing port).
+TLS with a certificate of its own (the posing port). A third port passes
+every byte through as it is, and none while a file "freeze" lies beside
+ENV_FILE: a server that stops answering.
 
     strip_relay.py SERVER_PORT CERT KEY ENV_FILE
 
-writes REFUSING_PORT and POSING_PORT into ENV_FILE and relays until killed.
+writes REFUSING_PORT, POSING_PORT and FREEZING_PORT into ENV_FILE and
+relays until killed.
 """
+import os
+import time
 import socket
 import ssl
 import struct
@@ -110,6 +115,38 @@ def serve(client, posing):
     pump_from_client(client, server)
 
 
+FREEZE = os.path.join(os.path.dirname(os.path.abspath(env_file)), "freeze")
+
+
+def pass_through(source, target):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            while os.path.exists(FREEZE):
+                time.sleep(0.05)
+            target.sendall(data)
+    except OSError:
+        pass
+    finally:
+        for s in (source, target):
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+def serve_through(client):
+    try:
+        server = socket.create_connection(("127.0.0.1", server_port))
+    except OSError:
+        client.close()
+        return
+    threading.Thread(target=pass_through, args=(server, client), daemon=True).start()
+    pass_through(client, server)
+
+
 def listen(posing):
     sock = socket.socket()
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -119,15 +156,17 @@ def listen(posing):
     def accept():
         while True:
             client, _ = sock.accept()
-            threading.Thread(target=serve, args=(client, posing), daemon=True).start()
+            if posing is None:
+                threading.Thread(target=serve_through, args=(client,), daemon=True).start()
+            else:
+                threading.Thread(target=serve, args=(client, posing), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
     return sock.getsockname()[1]
 
 
-refusing, posing = listen(False), listen(True)
+refusing, posing, freezing = listen(False), listen(True), listen(None)
 with open(env_file + ".tmp", "w") as env:
-    env.write(f"REFUSING_PORT={refusing}\nPOSING_PORT={posing}\n")
-import os
+    env.write(f"REFUSING_PORT={refusing}\nPOSING_PORT={posing}\nFREEZING_PORT={freezing}\n")
 os.replace(env_file + ".tmp", env_file)
 threading.Event().wait()

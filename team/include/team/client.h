@@ -32,11 +32,12 @@ enum class LinkState {
     Offline,     // the server cannot be reached; tried again every few seconds
     Refused,     // the server answered but will not serve this program (its tables are newer)
     Busy,        // the server's writes wait for another's; tried again every few seconds
+    Silent,      // the server took the connection but stopped answering; tried again
 };
 
 struct Status {
     LinkState state = LinkState::Connecting;
-    // For Offline, Refused and Busy: what went wrong; for Connected: what
+    // For Offline, Refused, Busy and Silent: what went wrong; for Connected: what
     // of the store is kept back from the team, if anything. UTF-8.
     std::string why;
 };
