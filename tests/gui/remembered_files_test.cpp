@@ -1,5 +1,6 @@
 // The holdings file and the catalogue chosen last are offered again at the
 // next start, from the user's settings, never from beside the store.
+#include <QDir>
 #include <QFileInfo>
 #include <filesystem>
 
@@ -54,11 +55,11 @@ TEST_F(RememberedFilesTest, TheNextStartOffersTheFilesChosenLast)
     request = NextOpenRequest(Qt::Key_F5);
     EXPECT_EQ(request.initialDir, trip);
     EXPECT_EQ(request.fileName, "");
-    // Removed while no window has a file of it open: Windows keeps a folder
-    // whose files are open.
-    window.reset();
+    // Choosing a file made its folder the current one, which Windows does
+    // not remove.
+    QDir::setCurrent(QString::fromStdString(testing_support::Utf8Of(dir.path())));
     std::filesystem::remove_all(dir.path() / "trip");
-    Open();
+    Restart();
     request = NextOpenRequest(Qt::Key_F11);
     EXPECT_EQ(request.initialDir, ".");
     EXPECT_EQ(request.fileName, "");
