@@ -80,15 +80,18 @@ std::optional<std::map<std::int32_t, ServerRow>> StoreRows(const std::string& pa
     return rows;
 }
 
-// The team's selection as last read from the server.
+// This store's purchases as last read from the server, and the last
+// revision read of any store's.
 class Mirror {
 public:
+    explicit Mirror(std::string store) : store_(std::move(store)) {}
     std::int64_t seen = 0;
 
     void Take(std::vector<ServerRow> rows)
     {
         for (ServerRow& row : rows) {
             seen = std::max(seen, row.revision);
+            if (row.store != store_) continue;
             const Key key{row.store, row.number};
             if (row.deleted) rows_.erase(key);
             else rows_[key] = std::move(row);
@@ -116,10 +119,12 @@ public:
     }
 
 private:
+    std::string store_;
     std::map<Key, ServerRow> rows_;
 };
 
 constexpr int kNewsWaitMs = 50;
+constexpr std::size_t kRowsPerPage = 5000;
 
 LinkState StateOf(const ServerError& e)
 {
@@ -237,14 +242,20 @@ void Client::Run()
     std::unique_ptr<Server> server;
     int failures = 0;  // connections failed in a row
     auto lastHeard = std::chrono::steady_clock::now();
-    Mirror mirror;
+    Mirror mirror(storeId_);
     const std::string buyer = config_.buyer;
     // Everything the server changed since last asked, into the mirror and
     // Others().
     const auto hear = [&](bool all = false) {
-        std::vector<ServerRow> rows = server->ChangedSince(all ? 0 : mirror.seen);
-        TakeOthers(rows, all);
-        mirror.Take(std::move(rows));
+        // In pages, so that a team's whole selection is never twice in memory.
+        if (all) mirror = Mirror(storeId_);
+        for (bool first = true;; first = false) {
+            std::vector<ServerRow> rows = server->ChangedSince(mirror.seen, kRowsPerPage);
+            const bool more = rows.size() == kRowsPerPage;
+            TakeOthers(rows, all && first);
+            mirror.Take(std::move(rows));
+            if (!more) break;
+        }
     };
     // Sends the store when the window said it changed, and every few
     // seconds in case another program changed it. The store is looked at
@@ -297,7 +308,6 @@ void Client::Run()
                 });
                 // Every purchase is heard again: ones deleted meanwhile are
                 // then gone.
-                mirror = Mirror{};
                 server->LinkStore(storeId_);
                 hear(true);
                 {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <chrono>
@@ -35,7 +36,7 @@ constexpr const char* kWrite =
 
 constexpr const char* kChanged = R"sql(
 SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision
-FROM shelvo.purchases WHERE revision > $1::bigint ORDER BY revision
+FROM shelvo.purchases WHERE revision > $1::bigint ORDER BY revision LIMIT $2::bigint
 )sql";
 
 struct ResultDeleter {
@@ -361,9 +362,10 @@ void Server::LinkStore(const std::string& store)
     Run(conn_.get(), "SELECT shelvo.link_store($1)", {store}, "无法登记本机的选购", cancelled_);
 }
 
-std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
+std::vector<ServerRow> Server::ChangedSince(std::int64_t after, std::size_t most)
 {
-    Result r = Run(conn_.get(), kChanged, {std::to_string(after)}, "无法读取团队的采购", cancelled_);
+    Result r = Run(conn_.get(), kChanged, {std::to_string(after), std::to_string(std::min<std::size_t>(most, INT64_MAX))}, "无法读取团队的采购",
+                   cancelled_);
     std::vector<ServerRow> rows(static_cast<std::size_t>(PQntuples(r.get())));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         ServerRow& row = rows[static_cast<std::size_t>(i)];
@@ -384,9 +386,11 @@ std::vector<ServerRow> Server::ChangedSince(std::int64_t after)
 
 void Server::Write(const std::vector<ServerRow>& rows)
 {
+    // At most kRowsPerRequest in a request: a store's first sync does not
+    // hold a colleague's purchase up for long.
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t end = first;
-        while (end < rows.size() && rows[end].store == rows[first].store) ++end;
+        while (end < rows.size() && end - first < kRowsPerRequest && rows[end].store == rows[first].store) ++end;
         WriteStore({rows.begin() + static_cast<std::ptrdiff_t>(first), rows.begin() + static_cast<std::ptrdiff_t>(end)});
         first = end;
     }

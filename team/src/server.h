@@ -80,12 +80,13 @@ public:
     // (ServerError, refused) a store another login has: its team.id was
     // copied from elsewhere.
     void LinkStore(const std::string& store);
-    // Every row whose revision is above `after`, in revision order.
-    std::vector<ServerRow> ChangedSince(std::int64_t after);
-    // In one request per store (runs of rows of one store, each a store of
-    // this login's): each of `rows` written (a deleted one marked so) under one change id. A row whose
-    // content the server already has is left as it is; the buyer's name is
-    // the server's. Raises ServerError, Busy when another write held the
+    // The first `most` rows whose revision is above `after`, in revision
+    // order.
+    std::vector<ServerRow> ChangedSince(std::int64_t after, std::size_t most = SIZE_MAX);
+    // Each of `rows` written (a deleted one marked so), in a request per
+    // kRowsPerRequest rows of one store (a store of this login's), each
+    // under a change id of its own. A row whose content the server already
+    // has is left as it is; the buyer's name is the server's. Raises ServerError, Busy when another write held the
     // team's revisions for longer than kLockSeconds.
     void Write(const std::vector<ServerRow>& rows);
     // Waits up to `milliseconds` for news from the server; true when
@@ -111,6 +112,8 @@ private:
 extern const char* const kConnectionDefaults[][2];
 
 inline constexpr int kConnectSeconds = 10;
+// Rows written in one request, each request a transaction of its own.
+inline constexpr std::size_t kRowsPerRequest = 1000;
 // A write waits this long for another to end before it is given up as Busy.
 inline constexpr int kLockSeconds = 5;
 // A server that takes longer to answer a request is taken for lost.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "bookdata/selection_update.h"
@@ -346,6 +347,29 @@ TEST(TeamClient, PurchasesTheTeamWouldRefuseStayOnTheLaptopAndAreSaid)
     zhang.Buy("9787111075854", "D", 10, 9999);
     ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
     EXPECT_EQ(OnServer(db, zhang.Id()), (Rows{{"5", "9787111075854", "D", "9999", "张三"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The team's selection is heard in pages: every purchase arrives, however
+// many there are.
+TEST(TeamClient, ALargeSelectionIsHeardWhole)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    Query("shelvo_admin", db,
+          "INSERT INTO shelvo.stores VALUES ('many', 'buyer2');"
+          "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id, owner) "
+          "SELECT 'many', g, '李四', 'I' || g, 'T', 'P', '1.00', 1, 'c', 'buyer2' FROM generate_series(1, 12001) g");
+    Buyer zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    ASSERT_TRUE(Eventually([&] { return zhang.Link().Sent(); }));
+    const auto others = zhang.Link().Others();
+    ASSERT_EQ(others->size(), 12001u);
+    std::set<std::string> isbns;
+    for (const team::Purchase& p : *others) isbns.insert(p.isbn);
+    EXPECT_EQ(isbns.size(), 12001u);
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 // link as the window does, and prints "done N" for each purchase stored.
 // Then it waits until the server has them all and exits 0 (1 when it does
 // not within a minute).
-//   team_buyer FOLDER COUNT PREFIX [PACE] [--watch LOG OTHERS] [--leave]
+//   team_buyer FOLDER COUNT PREFIX [PACE] [--watch LOG OTHERS] [--leave] [--ready]
 // With --leave it exits as soon as it has bought, sent or not, as a buyer
 // closes the program.
 // With --watch it also writes, for every other store's purchase it hears of,
 // "STORE NUMBER MICROSECONDS" (steady clock) into LOG, and stays until it has
 // heard of OTHERS of them; its own purchases go to standard output as
 // "done N MICROSECONDS".
+// With --ready it buys only once the link has connected and sent the store,
+// and prints "sent MICROSECONDS" once everything is on the server; with
+// --go FILE it then prints "ready" and waits for FILE to exist before buying.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +49,12 @@ int main(int argc, char** argv)
     std::string watchLog;
     std::size_t others = 0;
     bool leave = false;
+    bool ready = false;
+    std::string go;
+    for (int i = 4; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--go") go = argv[i + 1];
     for (int i = 4; i < argc; ++i) leave = leave || std::string(argv[i]) == "--leave";
+    for (int i = 4; i < argc; ++i) ready = ready || std::string(argv[i]) == "--ready";
     for (int i = 4; i + 2 < argc; ++i) {
         if (std::string(argv[i]) != "--watch") continue;
         watchLog = argv[i + 1];
@@ -106,6 +114,16 @@ int main(int argc, char** argv)
             }
         } joiner{scanner, stop};
         link = &client;
+        const auto readyBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ready && !client.Sent()) {
+            if (std::chrono::steady_clock::now() > readyBy) return 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!go.empty()) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            while (!bookdata::FileExists(go)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int i = 0; i < count; ++i) {
             const std::string isbn = prefix + std::to_string(i);
             const std::int32_t number = bookdata::SaveSelectionEntry(store, scratch, isbn, "T " + isbn, "P", 1.5, 1,
@@ -118,8 +136,9 @@ int main(int argc, char** argv)
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!leave && (!client.Sent() || heardCount < others)) {
             if (std::chrono::steady_clock::now() > end) return 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(ready ? 1 : 10));
         }
+        if (ready) std::printf("sent %lld\n", Now());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "team_buyer: %s\n", e.what());
         return 1;
