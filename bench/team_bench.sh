@@ -52,7 +52,7 @@ distinct: $(psql_admin "SELECT count(DISTINCT (store, number)) FROM shelvo.purch
 expected: $((BUYERS * PURCHASES))"
 lost=0
 for i in $(seq 1 "$BUYERS"); do
-    id="$(tr -d '\r\n' < "$WORK/b$i/team.id")"
+    id="$(head -1 "$WORK/b$i/team.id" | tr -d '\r\n')"
     on_server="$(psql_admin "SELECT count(*) FROM shelvo.purchases WHERE store = '$id' AND NOT deleted")"
     [ "$on_server" = "$(wc -l < "$WORK/b$i.out")" ] || lost=$((lost + 1))
 done
@@ -64,7 +64,7 @@ import sys, statistics
 work, buyers = sys.argv[1], int(sys.argv[2])
 done = {}
 for i in range(2, buyers + 1):
-    store = open(f"{work}/b{i}/team.id").read().strip()
+    store = open(f"{work}/b{i}/team.id").readline().strip()
     for line in open(f"{work}/b{i}.out", errors="replace"):
         _, n, t = line.split()
         done[(store, n)] = int(t)

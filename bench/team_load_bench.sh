@@ -77,7 +77,7 @@ sleep 0.3
 wait $big
 end=$(date +%s.%N)
 wait $watcher
-colleague_id="$(tr -d '\r\n' < "$WORK/colleague/team.id")"
+colleague_id="$(head -1 "$WORK/colleague/team.id" | tr -d '\r\n')"
 bought="$(awk '$1 == "done" {print $3}' "$WORK/colleague.out")"
 heard="$(awk -v id="$colleague_id" '$1 == id {print $3}' "$WORK/heard")"
 echo "first sync: $(echo "$end - $start" | bc) s (including the program's start)"

@@ -14,6 +14,7 @@
 #include "bookdata/text.h"
 #include "bookdata/textfile.h"
 #include "bookdata/utf8.h"
+#include "folder_mark.h"
 #include "server.h"
 
 namespace team {
@@ -308,7 +309,19 @@ void Client::Run()
                 });
                 // Every purchase is heard again: ones deleted meanwhile are
                 // then gone.
-                server->LinkStore(storeId_);
+                // A team.id that cannot be read or written now leaves the
+                // folder unmarked: the server then takes it only for a store
+                // no copy has marked.
+                FolderMark mark;
+                try {
+                    mark = ReadFolderMark(storePath_);
+                } catch (const bookdata::Error&) {
+                }
+                server->LinkStore(storeId_, mark);
+                try {
+                    ForgetEarlierMark(storePath_, mark);
+                } catch (const bookdata::Error&) {
+                }
                 hear(true);
                 {
                     std::lock_guard lock(mutex_);

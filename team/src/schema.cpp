@@ -79,6 +79,7 @@ UPDATE shelvo.schema_version SET version = 2;
 CREATE TABLE shelvo.stores (
     store text PRIMARY KEY,
     owner name NOT NULL,
+    folder text NOT NULL DEFAULT '',
     linked_at timestamptz NOT NULL DEFAULT now()
 );
 INSERT INTO shelvo.stores (store, owner)
@@ -121,31 +122,45 @@ BEGIN
 END $$;
 CREATE TRIGGER kept BEFORE DELETE ON shelvo.purchases FOR EACH ROW EXECUTE FUNCTION shelvo.kept();
 
--- The store for the caller: linked to it when nobody has it yet. Raises
--- SV001 with the owner's login as detail when another login has it.
-CREATE FUNCTION shelvo.link_store(wanted text) RETURNS void
+-- The store for the caller and the copy of its folder marked `mark`:
+-- linked to both when nobody has it yet. A folder that moved presents the
+-- mark it had (`was`) and takes the store over with its new one, unless
+-- another copy took it first. Raises SV001 with the owner's login as detail
+-- when another login has the store, SV002 when another copy of the folder
+-- has it.
+CREATE FUNCTION shelvo.link_store(wanted text, was text, mark text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     holder name;
+    current text;
 BEGIN
-    INSERT INTO shelvo.stores (store, owner) VALUES (wanted, session_user) ON CONFLICT (store) DO NOTHING;
-    SELECT owner INTO holder FROM shelvo.stores WHERE store = wanted;
+    INSERT INTO shelvo.stores (store, owner, folder) VALUES (wanted, session_user, mark)
+        ON CONFLICT (store) DO NOTHING;
+    SELECT owner, folder INTO holder, current FROM shelvo.stores WHERE store = wanted FOR UPDATE;
     IF holder <> session_user THEN
         RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = 'the store is another login''s', DETAIL = holder;
     END IF;
+    IF current = mark THEN
+        RETURN;
+    END IF;
+    IF current = '' OR current = was THEN
+        UPDATE shelvo.stores SET folder = mark WHERE store = wanted;
+        RETURN;
+    END IF;
+    RAISE EXCEPTION USING ERRCODE = 'SV002', MESSAGE = 'another copy of the folder has the store';
 END $$;
 
 -- Writes the purchases numbered `numbers` of the caller's store, each with
 -- its texts, price, copies and whether it is deleted, under one change id.
 -- A purchase the server holds with the same content is left as it is.
-CREATE FUNCTION shelvo.write_purchases(wanted text, numbers integer[], isbns text[], titles text[],
+CREATE FUNCTION shelvo.write_purchases(wanted text, mark text, numbers integer[], isbns text[], titles text[],
                                        publishers text[], prices text[], copies integer[], deleted boolean[],
                                        change text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     shown text;
 BEGIN
-    PERFORM shelvo.link_store(wanted);
+    PERFORM shelvo.link_store(wanted, NULL, mark);
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
     SELECT name INTO shown FROM shelvo.buyers WHERE login = session_user;
     shown := coalesce(shown, session_user::text);
@@ -162,17 +177,17 @@ BEGIN
                           EXCLUDED.copies, EXCLUDED.deleted, EXCLUDED.owner);
 END $$;
 
-REVOKE ALL ON FUNCTION shelvo.link_store(text) FROM PUBLIC;
-REVOKE ALL ON FUNCTION shelvo.write_purchases(text, integer[], text[], text[], text[], text[], integer[], boolean[],
-                                              text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION shelvo.link_store(text, text, text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION shelvo.write_purchases(text, text, integer[], text[], text[], text[], text[], integer[],
+                                              boolean[], text) FROM PUBLIC;
 DO $$ BEGIN
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
         REVOKE ALL ON shelvo.purchases FROM shelvo_buyers;
         REVOKE ALL ON SEQUENCE shelvo.revision FROM shelvo_buyers;
         GRANT SELECT ON shelvo.purchases, shelvo.stores, shelvo.buyers TO shelvo_buyers;
-        GRANT EXECUTE ON FUNCTION shelvo.link_store(text) TO shelvo_buyers;
-        GRANT EXECUTE ON FUNCTION shelvo.write_purchases(text, integer[], text[], text[], text[], text[], integer[],
-                                                         boolean[], text) TO shelvo_buyers;
+        GRANT EXECUTE ON FUNCTION shelvo.link_store(text, text, text) TO shelvo_buyers;
+        GRANT EXECUTE ON FUNCTION shelvo.write_purchases(text, text, integer[], text[], text[], text[], text[],
+                                                         integer[], boolean[], text) TO shelvo_buyers;
     END IF;
 END $$;
 )sql";

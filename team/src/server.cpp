@@ -31,8 +31,14 @@ const char* const kConnectionDefaults[][2] = {
 namespace {
 
 constexpr const char* kWrite =
-    "SELECT shelvo.write_purchases($1, $2::integer[], $3::text[], $4::text[], $5::text[], $6::text[], "
-    "$7::integer[], $8::boolean[], $9)";
+    "SELECT shelvo.write_purchases($1, $2, $3::integer[], $4::text[], $5::text[], $6::text[], $7::text[], "
+    "$8::integer[], $9::boolean[], $10)";
+
+// What a buyer whose store was refused is told to do: a new store sends
+// the store's purchases again, unless the store is emptied first.
+constexpr const char* kStartAnew =
+    "若本文件夹要另行采购，请删除本文件夹中的 team.id，重新启动 Shelvo 并在问题“是否删除以前的选购信息”中选“是”"
+    "（会先备份），以免团队中出现重复的选购。未写入任何内容";
 
 constexpr const char* kChanged = R"sql(
 SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision
@@ -63,9 +69,12 @@ std::string ErrorText(const PGconn* conn)
     if (!lost && state && std::string_view(state) == "SV001") {
         const char* owner = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
         throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
-                                    "”使用（文件夹可能是从别处复制来的）：请删除本文件夹中的 team.id 后重新启动 Shelvo。"
-                                    "未写入任何内容");
+                                    "”使用（文件夹可能是从别处复制来的）：" + kStartAnew);
     }
+    if (!lost && state && std::string_view(state) == "SV002")
+        throw ServerError(true, std::string("本文件夹的 team.id 已由另一个文件夹使用（文件夹可能被复制过），"
+                                            "本文件夹的选购不再发给团队：请在那个文件夹中继续采购。") +
+                                    kStartAnew);
     std::string why = result ? PQresultErrorMessage(result) : "";
     if (why.empty()) why = ErrorText(conn);
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
@@ -357,9 +366,11 @@ void Server::MakeTables()
     }
 }
 
-void Server::LinkStore(const std::string& store)
+void Server::LinkStore(const std::string& store, const FolderMark& mark)
 {
-    Run(conn_.get(), "SELECT shelvo.link_store($1)", {store}, "无法登记本机的选购", cancelled_);
+    Run(conn_.get(), "SELECT shelvo.link_store($1, $2, $3)", {store, mark.was, mark.now}, "无法登记本机的选购",
+        cancelled_);
+    mark_ = mark.now;
 }
 
 std::vector<ServerRow> Server::ChangedSince(std::int64_t after, std::size_t most)
@@ -409,7 +420,7 @@ void Server::WriteStore(const std::vector<ServerRow>& rows)
         deleted.push_back(row.deleted ? "t" : "f");
     }
     Run(conn_.get(), kWrite,
-        {rows.front().store, ArrayText(numbers, false), ArrayText(isbns, true), ArrayText(titles, true),
+        {rows.front().store, mark_, ArrayText(numbers, false), ArrayText(isbns, true), ArrayText(titles, true),
          ArrayText(publishers, true), ArrayText(prices, true), ArrayText(copies, false), ArrayText(deleted, false),
          ChangeId()},
         "无法写入团队的采购", cancelled_);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_mark.h"
 #include "team/config.h"
 
 struct pg_conn;
@@ -76,10 +77,12 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Links `store` to this login when no login has it yet; refuses
-    // (ServerError, refused) a store another login has: its team.id was
-    // copied from elsewhere.
-    void LinkStore(const std::string& store);
+    // Links `store` to this login and to the copy of its folder marked
+    // `mark` when nobody has it yet, or to a folder that moved; refuses
+    // (ServerError, refused) a store another login or another copy of the
+    // folder has: its team.id was copied from elsewhere. Later writes go
+    // out under the mark.
+    void LinkStore(const std::string& store, const FolderMark& mark);
     // The first `most` rows whose revision is above `after`, in revision
     // order.
     std::vector<ServerRow> ChangedSince(std::int64_t after, std::size_t most = SIZE_MAX);
@@ -101,6 +104,7 @@ private:
     // Write for rows of one store.
     void WriteStore(const std::vector<ServerRow>& rows);
     std::function<bool()> cancelled_;
+    std::string mark_;
     struct ConnectionDeleter {
         void operator()(pg_conn* c) const;
     };

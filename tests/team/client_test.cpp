@@ -373,3 +373,57 @@ TEST(TeamClient, ALargeSelectionIsHeardWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// A folder copied elsewhere with its team.id: the copy that starts takes
+// the store over and the original is told so, instead of the two writing
+// their own purchases over each other's every few seconds.
+TEST(TeamClient, ACopiedFolderIsToldAndDoesNotFightTheOriginal)
+{
+    const std::string db = team_testing::FreshDatabase();
+    MakeTables(db);
+    const team::Config config = team_testing::TeamConfig("buyer1", db, "张三");
+    testing_support::TempDir original, copy;
+    const auto buy = [](const testing_support::TempDir& dir, const std::string& isbn) {
+        bookdata::SaveSelectionEntry(dir.File("sel_book.dat"), dir.File("sel_book.tmp"), isbn, "T", "P", 1, 1,
+                                     bookdata::kNewEntry);
+    };
+    const auto link = [&](const testing_support::TempDir& dir) {
+        return std::make_unique<team::Client>(config, dir.File("sel_book.dat"), team::StoreId(dir.File("sel_book.dat")),
+                                              nullptr);
+    };
+    bookdata::CreateSelectionStore(original.File("sel_book.dat"));
+    buy(original, "X");
+    auto first = link(original);
+    ASSERT_TRUE(Eventually([&] { return first->Sent(); }));
+    const std::string store = team::StoreId(original.File("sel_book.dat"));
+
+    for (const char* file : {"sel_book.dat", "team.id"})
+        std::filesystem::copy_file(std::filesystem::u8path(original.File(file)), std::filesystem::u8path(copy.File(file)));
+    buy(copy, "Y");
+    auto second = link(copy);
+    ASSERT_TRUE(Eventually([&] { return second->Sent(); })) << second->Current().why;
+
+    buy(original, "Z");
+    first->StoreChanged();
+    ASSERT_TRUE(Eventually([&] { return first->Current().state == team::LinkState::Refused; }));
+    EXPECT_NE(first->Current().why.find("另一个文件夹"), std::string::npos) << first->Current().why;
+    const Rows both = {{"1", "X", "T", "1", "张三"}, {"2", "Y", "T", "1", "张三"}};
+    EXPECT_EQ(OnServer(db, store), both);
+    // Started again, the original is still told, and nothing flips.
+    first = link(original);
+    ASSERT_TRUE(Eventually([&] { return first->Current().state == team::LinkState::Refused; }));
+    second->StoreChanged();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(OnServer(db, store), both);
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE deleted"), (Rows{{"0"}}));
+    // The copy started again where it is goes on as before.
+    second = link(copy);
+    buy(copy, "W");
+    second->StoreChanged();
+    ASSERT_TRUE(Eventually([&] { return second->Sent(); })) << second->Current().why;
+    EXPECT_EQ(OnServer(db, store).size(), 3u);
+}
+
+}  // namespace

@@ -168,7 +168,7 @@ TEST(TeamHostile, NobodyHoldsTheTeamsWritesUpForLong)
     std::unique_ptr<PGconn, ConnDeleter> li(PQconnectdb(team_testing::Conninfo("buyer2", db).c_str()));
     ASSERT_EQ(PQstatus(li.get()), CONNECTION_OK);
     PQclear(PQexec(li.get(), "BEGIN"));
-    PGresult* held = PQexec(li.get(), "SELECT shelvo.write_purchases('storeL', '{1}', '{x}', '{x}', '{x}', "
+    PGresult* held = PQexec(li.get(), "SELECT shelvo.write_purchases('storeL', '', '{1}', '{x}', '{x}', '{x}', "
                                       "'{1.00}', '{1}', '{f}', 'c')");
     ASSERT_EQ(PQresultStatus(held), PGRES_TUPLES_OK) << PQresultErrorMessage(held);
     PQclear(held);

@@ -46,7 +46,7 @@ wait $p1; wait $p2
 fail=0
 for who in a:张三 b:李四; do
     dir="${who%%:*}" name="${who#*:}"
-    id="$(tr -d '\r\n' < "$WORK/$dir/team.id")"
+    id="$(head -1 "$WORK/$dir/team.id" | tr -d '\r\n')"
     reported="$(cat "$WORK/${dir}1.out" "$WORK/${dir}2.out" | awk '{print $2}' | sort -n)"
     # The store's records: number and book number.
     stored="$(tail -n +2 "$WORK/$dir/sel_book.dat" | tr -d '\r' | awk -F'\\^\\^' '{print $1 " " $2}' | sort -n)"
@@ -67,7 +67,7 @@ same="$(psql_admin -d "$DB" -c "SELECT count(*) FROM shelvo.purchases WHERE isbn
 
 # A store planted with the first characters of another's id: its orders
 # still have ids of their own.
-a_id="$(tr -d '\r\n' < "$WORK/a/team.id")"
+a_id="$(head -1 "$WORK/a/team.id" | tr -d '\r\n')"
 psql_admin -d "$DB" -c "INSERT INTO shelvo.stores VALUES ('${a_id:0:8}-collide', 'buyer2');
     INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id, owner)
     VALUES ('${a_id:0:8}-collide', 1, 'x', 'PLANTED', 'P', 'P', '1.00', 1, 'p', 'buyer2')" >/dev/null

@@ -54,7 +54,7 @@ kill -CONT $frozen_pids
 
 $RUNNER "$BUYER" "$A" 0 none > /dev/null
 
-id="$(tr -d '\r\n' < "$WORK/a/team.id")"
+id="$(head -1 "$WORK/a/team.id" | tr -d '\r\n')"
 stored="$(tail -n +2 "$WORK/a/sel_book.dat" | tr -d '\r' | awk -F'\\^\\^' '{print $1 " " $2}' | sort -n)"
 on_server="$(psql_admin -F ' ' \
              -c "SELECT number, isbn FROM shelvo.purchases WHERE store = '$id' AND NOT deleted ORDER BY number")"
