@@ -102,8 +102,10 @@ bool TShelvoMain::CurrentPurchaseIsOwn()
     const int row = lstOk->Row();
     if (static_cast<std::size_t>(row) > listedStores_.size() || listedStores_[row - 1] == team_->StoreId())
         return true;
-    platform::Dialogs().Notice(
-        messages::ColleaguesPurchase(platform::FromGbk(lstOk->Cells(SelectionColumn::Count, row))));
+    platform::Dialogs().Notice(team_->SameLogin(listedStores_[row - 1])
+                                   ? messages::kOwnPurchaseElsewhere
+                                   : messages::ColleaguesPurchase(
+                                         platform::FromGbk(lstOk->Cells(SelectionColumn::Count, row))));
     return false;
 }
 

@@ -212,6 +212,9 @@ inline QString ColleaguesPurchase(const QString& buyer)
     return QStringLiteral("这是“%1”选购的图书，只能由其本人修改或删除。").arg(buyer);
 }
 
+inline const QString kOwnPurchaseElsewhere =
+    QStringLiteral("这是本人在另一个文件夹（或另一台电脑）中选购的图书，请在那里修改或删除。");
+
 inline QString TeamConnected(const QString& server, const QString& buyer)
 {
     return QStringLiteral("团队：已连接 %1（%2）").arg(server, buyer);

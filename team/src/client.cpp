@@ -190,6 +190,12 @@ Status Client::Current() const
     return status_;
 }
 
+bool Client::SameLogin(const std::string& store) const
+{
+    std::lock_guard lock(mutex_);
+    return sameLoginStores_.count(store) > 0;
+}
+
 std::shared_ptr<const std::vector<Purchase>> Client::Others() const
 {
     std::lock_guard lock(mutex_);
@@ -211,6 +217,7 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
         for (const ServerRow& row : rows) {
             if (row.store == storeId_) continue;
             changed = true;
+            if (!login_.empty() && row.owner == login_) sameLoginStores_.insert(row.store);
             const Key key{row.store, row.number};
             // A row the team's tables would not take now (left from an older
             // server) is no purchase to this program.
@@ -318,6 +325,10 @@ void Client::Run()
                 } catch (const bookdata::Error&) {
                 }
                 server->LinkStore(storeId_, mark);
+                {
+                    std::lock_guard lock(mutex_);
+                    login_ = server->Login();
+                }
                 try {
                     ForgetEarlierMark(storePath_, mark);
                 } catch (const bookdata::Error&) {

@@ -41,7 +41,7 @@ constexpr const char* kStartAnew =
     "（会先备份），以免团队中出现重复的选购。未写入任何内容";
 
 constexpr const char* kChanged = R"sql(
-SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision
+SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision, owner
 FROM shelvo.purchases WHERE revision > $1::bigint ORDER BY revision LIMIT $2::bigint
 )sql";
 
@@ -391,6 +391,7 @@ std::vector<ServerRow> Server::ChangedSince(std::int64_t after, std::size_t most
         row.copies = std::atoi(PQgetvalue(r.get(), i, 7));
         row.deleted = text(8) == "t";
         row.revision = std::strtoll(PQgetvalue(r.get(), i, 9), nullptr, 10);
+        row.owner = text(10);
     }
     return rows;
 }
@@ -425,6 +426,8 @@ void Server::WriteStore(const std::vector<ServerRow>& rows)
          ChangeId()},
         "无法写入团队的采购", cancelled_);
 }
+
+std::string Server::Login() const { return PQuser(conn_.get()) ? PQuser(conn_.get()) : ""; }
 
 void Server::Ping() { Run(conn_.get(), "SELECT 1", {}, "团队服务器无响应", cancelled_, false, kPingSeconds); }
 

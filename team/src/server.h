@@ -44,6 +44,7 @@ struct ServerRow {
     std::int32_t copies = 0;
     bool deleted = false;
     std::int64_t revision = 0;
+    std::string owner;  // the login that wrote it, as the server says
 
     bool SameContent(const ServerRow& o) const
     {
@@ -92,6 +93,8 @@ public:
     // has is left as it is; the buyer's name is the server's. Raises ServerError, Busy when another write held the
     // team's revisions for longer than kLockSeconds.
     void Write(const std::vector<ServerRow>& rows);
+    // The login this connection was made as.
+    std::string Login() const;
     // Waits up to `milliseconds` for news from the server; true when
     // another store's change was announced.
     bool WaitForNews(int milliseconds);

@@ -125,6 +125,28 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
     EXPECT_TRUE(csv.endsWith(QString::fromUtf8("总共3种，4册，75.00元\r\n"))) << csv.toStdString();
 }
 
+// The buyer's own purchase made in another folder (another laptop) is not
+// called a colleague's: it is changed where it was made.
+TEST_F(TeamWindowTest, TheBuyersOwnPurchaseFromAnotherLaptopIsNotCalledAColleagues)
+{
+    testing_support::TempDir laptop;
+    const std::string store = laptop.File("sel_book.dat");
+    bookdata::CreateSelectionStore(store);
+    bookdata::SaveSelectionEntry(store, laptop.File("sel_book.tmp"), "9787111075851", "T", "P", 22, 2,
+                                 bookdata::kNewEntry);
+    team::Client secondLaptop(team_testing::TeamConfig("buyer1", db, "张三"), store, team::StoreId(store), nullptr);
+    Open();
+    ChooseHoldings();
+    window->btViewAll->click();
+    ASSERT_TRUE(Until([&] { return window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, 1) == "9787111075851"; }));
+    window->lstOk->SetRow(1);
+    Shown();
+    window->btDel->click();
+    EXPECT_EQ(Boxes(), (std::vector{Notice("这是本人在另一个文件夹（或另一台电脑）中选购的图书，请在那里修改或删除。")}));
+    EXPECT_EQ(team_testing::Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
 TEST_F(TeamWindowTest, WithoutTheServerTheBuyerWorksOnAndIsToldOnce)
 {
     testing_support::WriteBytes(dir.File("team.ini"),

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     // The purchases of the team's other stores, as last heard; the list
     // stays as it is while the caller holds it.
     std::shared_ptr<const std::vector<Purchase>> Others() const;
+    // True when `store` is one of this buyer's login, made in another folder
+    // or on another laptop, as last heard.
+    bool SameLogin(const std::string& store) const;
     const Config& Settings() const { return config_; }
     const std::string& StoreId() const { return storeId_; }
 
@@ -83,6 +87,8 @@ private:
     bool sent_ = false;
     Status status_;
     std::map<std::pair<std::string, std::int32_t>, Purchase> others_;
+    std::string login_;                    // this connection's login, once connected
+    std::set<std::string> sameLoginStores_;  // other stores of that login
     // Made from others_ when asked for, until it changes.
     mutable std::shared_ptr<const std::vector<Purchase>> othersListed_;
     std::thread thread_;
