@@ -140,6 +140,9 @@ BEGIN
     IF holder <> session_user THEN
         RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = 'the store is another login''s', DETAIL = holder;
     END IF;
+    IF current = 'retired' THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV003', MESSAGE = 'the store was retired';
+    END IF;
     IF current = mark THEN
         RETURN;
     END IF;
@@ -177,6 +180,27 @@ BEGIN
                           EXCLUDED.copies, EXCLUDED.deleted, EXCLUDED.owner);
 END $$;
 
+-- Takes every purchase of a store of the caller's out of the team's
+-- selection (a store whose team.id was replaced), and keeps any folder that
+-- still has it from sending them again. Returns how many were taken out.
+CREATE FUNCTION shelvo.retire_store(wanted text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    holder name;
+    taken integer;
+BEGIN
+    SELECT owner INTO holder FROM shelvo.stores WHERE store = wanted FOR UPDATE;
+    IF holder IS NULL OR holder <> session_user THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = 'not a store of the caller''s', DETAIL = coalesce(holder, '');
+    END IF;
+    PERFORM 1 FROM shelvo.clock FOR UPDATE;
+    UPDATE shelvo.stores SET folder = 'retired' WHERE store = wanted;
+    UPDATE shelvo.purchases SET deleted = true, change_id = 'retired' WHERE store = wanted AND NOT deleted;
+    GET DIAGNOSTICS taken = ROW_COUNT;
+    RETURN taken;
+END $$;
+
+REVOKE ALL ON FUNCTION shelvo.retire_store(text) FROM PUBLIC;
 REVOKE ALL ON FUNCTION shelvo.link_store(text, text, text) FROM PUBLIC;
 REVOKE ALL ON FUNCTION shelvo.write_purchases(text, text, integer[], text[], text[], text[], text[], integer[],
                                               boolean[], text) FROM PUBLIC;
@@ -186,6 +210,7 @@ DO $$ BEGIN
         REVOKE ALL ON SEQUENCE shelvo.revision FROM shelvo_buyers;
         GRANT SELECT ON shelvo.purchases, shelvo.stores, shelvo.buyers TO shelvo_buyers;
         GRANT EXECUTE ON FUNCTION shelvo.link_store(text, text, text) TO shelvo_buyers;
+        GRANT EXECUTE ON FUNCTION shelvo.retire_store(text) TO shelvo_buyers;
         GRANT EXECUTE ON FUNCTION shelvo.write_purchases(text, text, integer[], text[], text[], text[], text[],
                                                          integer[], boolean[], text) TO shelvo_buyers;
     END IF;

@@ -71,6 +71,9 @@ std::string ErrorText(const PGconn* conn)
         throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
                                     "”使用（文件夹可能是从别处复制来的）：" + kStartAnew);
     }
+    if (!lost && state && std::string_view(state) == "SV003")
+        throw ServerError(true, std::string("本文件夹的选购已从团队中撤下（team.id 已作废），不再发给团队。") +
+                                    kStartAnew);
     if (!lost && state && std::string_view(state) == "SV002")
         throw ServerError(true, std::string("本文件夹的 team.id 已由另一个文件夹使用（文件夹可能被复制过），"
                                             "本文件夹的选购不再发给团队：请在那个文件夹中继续采购。") +
@@ -403,6 +406,8 @@ void Server::Write(const std::vector<ServerRow>& rows)
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t end = first;
         while (end < rows.size() && end - first < kRowsPerRequest && rows[end].store == rows[first].store) ++end;
+        if (first > 0 && cancelled_ && cancelled_())
+            throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
         WriteStore({rows.begin() + static_cast<std::ptrdiff_t>(first), rows.begin() + static_cast<std::ptrdiff_t>(end)});
         first = end;
     }

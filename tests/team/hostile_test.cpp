@@ -273,6 +273,34 @@ TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
                  team::ServerError);
 }
 
+// A store whose team.id was replaced leaves orphans: its owner retires
+// them, nobody else can, and no folder still holding that team.id sends
+// them again.
+TEST(TeamHostile, AnOrphanedStoreIsRetiredByItsOwnerOnly)
+{
+    const std::string db = MadeDatabase();
+    {
+        team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+        zhang.LinkStore("oldstore", {"markA", ""});
+        zhang.Write({Row("oldstore", 1), Row("oldstore", 2)});
+        zhang.LinkStore("newstore", {"markA", ""});
+        zhang.Write({Row("newstore", 1), Row("newstore", 2)});
+    }
+    EXPECT_NE(Refusal("buyer2", db, "SELECT shelvo.retire_store('oldstore')"), "");
+    EXPECT_NE(Refusal("outsider", db, "SELECT shelvo.retire_store('oldstore')"), "");
+    EXPECT_EQ(Query("buyer1", db, "SELECT shelvo.retire_store('oldstore')"), (Rows{{"2"}}));
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT store, count(*) FROM shelvo.purchases WHERE NOT deleted GROUP BY 1"),
+              (Rows{{"newstore", "2"}}));
+    try {
+        team::Server again(team_testing::TeamConfig("buyer1", db, "张三"));
+        again.LinkStore("oldstore", {"markA", ""});
+        ADD_FAILURE() << "a retired store was linked again";
+    } catch (const team::ServerError& e) {
+        EXPECT_TRUE(e.refused());
+        EXPECT_NE(std::string(e.what()).find("撤下"), std::string::npos) << e.what();
+    }
+}
+
 // Waits up to `seconds` for `done`.
 bool Within(int seconds, const std::function<bool()>& done)
 {
