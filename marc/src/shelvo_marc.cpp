@@ -228,8 +228,8 @@ int Holdings(const Arguments& args)
 // The team's selection as orders, each with its buyer; a buyer's purchases
 // together, in the order they were made.
 // A store id as it may stand in an order's 001: the id itself when it is
-// a plain one (lower-case letters and digits, at most 32), else a digest of
-// all of it (FNV-1a, 16 hex digits), which never looks like a plain one.
+// a plain one (lower-case letters and digits, at most 32), else "_" and a
+// digest of all of it (FNV-1a, 16 hex digits), which no plain one is.
 std::string StoreTag(const std::string& store)
 {
     if (!store.empty() && store.size() <= 32 &&
@@ -238,7 +238,7 @@ std::string StoreTag(const std::string& store)
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : store) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string tag;
+    std::string tag = "_";
     for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(hash >> shift) & 15];
     return tag;
 }

@@ -126,6 +126,7 @@ private:
 
 constexpr int kNewsWaitMs = 50;
 constexpr std::size_t kRowsPerPage = 5000;
+constexpr int kHearEveryMs = 100;
 
 LinkState StateOf(const ServerError& e)
 {
@@ -348,7 +349,8 @@ void Client::Run()
                 std::unique_lock lock(mutex_);
                 sent_ = false;
                 const auto wait = std::min<std::chrono::seconds>(kRetryOffline * (1 << std::min(failures, 5)), kRetryLongest);
-                ++failures;
+                // A server busy writing answered: no reason to wait longer each time.
+                if (e.kind() != ServerError::Kind::Busy) ++failures;
                 wake_.wait_for(lock, wait, [this] { return stopping_; });
             }
             continue;
@@ -356,6 +358,10 @@ void Client::Run()
         try {
             send();
             if (server->WaitForNews(kNewsWaitMs)) {
+                // Heard at most every kHearEveryMs, however many notices come:
+                // anyone on the server may send them.
+                const auto due = lastHeard + std::chrono::milliseconds(kHearEveryMs);
+                if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
                 hear();
                 lastHeard = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - lastHeard > std::chrono::seconds(kIdleSeconds)) {

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -108,14 +109,21 @@ std::vector<std::string> Settings(const Config& config, const std::vector<std::s
 
 bool OverNetwork(const Config& config)
 {
-    const auto found = Settings(config, {"host", "hostaddr"});
-    const std::string& host = found[0];
-    if (!found[1].empty()) return true;
+    const auto found = Settings(config, {"host", "hostaddr", "service"});
+    const auto environment = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    // What libpq takes from its environment or a service file counts: only
+    // a socket named in the string itself, or no host at all anywhere, is
+    // taken for this machine's socket.
+    const std::string host = found[0].empty() ? environment("PGHOST") : found[0];
+    if (!found[1].empty() || !environment("PGHOSTADDR").empty()) return true;
+    if (found[0].empty() && (!found[2].empty() || !environment("PGSERVICE").empty())) return true;
 #ifdef _WIN32
     return host.empty() || (host[0] != '/' && host[0] != '@');
 #else
-    // No host is this machine's socket; several hosts count as a network
-    // unless all are sockets.
+    // Several hosts count as a network unless all are sockets.
     if (host.empty()) return false;
     for (std::size_t start = 0; start <= host.size();) {
         const auto end = std::min(host.find(',', start), host.size());

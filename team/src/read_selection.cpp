@@ -10,7 +10,9 @@ std::vector<Purchase> ReadSelection(const Config& config)
     try {
         Server server(config);
         for (const ServerRow& row : server.ChangedSince(0)) {
-            if (row.deleted) continue;
+            // As in the window: a row the team's tables would not take now is
+            // no purchase.
+            if (row.deleted || !Unfit(row).empty()) continue;
             purchases.push_back(Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer),
                                          bookdata::Utf8ToGbk(row.isbn), bookdata::Utf8ToGbk(row.title),
                                          bookdata::Utf8ToGbk(row.publisher), bookdata::Utf8ToGbk(row.price),

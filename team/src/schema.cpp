@@ -76,14 +76,26 @@ END $$;
 //   marked deleted: a listing that follows the revisions misses nothing.
 constexpr const char* kVersion2 = R"sql(
 UPDATE shelvo.schema_version SET version = 2;
+-- The first tables of version 1 had no owners: their rows have none.
+ALTER TABLE shelvo.purchases ADD COLUMN IF NOT EXISTS owner name NOT NULL DEFAULT '';
+ALTER TABLE shelvo.purchases ALTER COLUMN owner DROP DEFAULT;
+DROP POLICY IF EXISTS everyone_reads ON shelvo.purchases;
+DROP POLICY IF EXISTS own_rows_added ON shelvo.purchases;
+DROP POLICY IF EXISTS own_rows_changed ON shelvo.purchases;
+ALTER TABLE shelvo.purchases DISABLE ROW LEVEL SECURITY;
+
 CREATE TABLE shelvo.stores (
     store text PRIMARY KEY,
     owner name NOT NULL,
     folder text NOT NULL DEFAULT '',
     linked_at timestamptz NOT NULL DEFAULT now()
 );
+-- A store of before is its writer's when one login alone wrote it; one
+-- that several wrote (version 1 let a buyer move a row into another's
+-- store) is linked to nobody until the team's leader gives it.
 INSERT INTO shelvo.stores (store, owner)
-    SELECT DISTINCT ON (store) store, owner FROM shelvo.purchases ORDER BY store, revision;
+    SELECT store, min(owner) FROM shelvo.purchases GROUP BY store
+    HAVING count(DISTINCT owner) = 1 AND min(owner) <> '';
 ALTER TABLE shelvo.stores ADD CONSTRAINT store_plain CHECK (store ~ '^[0-9A-Za-z_-]{1,64}$') NOT VALID;
 CREATE TABLE shelvo.buyers (
     login name PRIMARY KEY,
@@ -92,19 +104,6 @@ CREATE TABLE shelvo.buyers (
 CREATE TABLE shelvo.clock (one boolean PRIMARY KEY DEFAULT true CHECK (one));
 INSERT INTO shelvo.clock DEFAULT VALUES;
 
-DROP POLICY everyone_reads ON shelvo.purchases;
-DROP POLICY own_rows_added ON shelvo.purchases;
-DROP POLICY own_rows_changed ON shelvo.purchases;
-ALTER TABLE shelvo.purchases DISABLE ROW LEVEL SECURITY;
-ALTER TABLE shelvo.purchases
-    ADD CONSTRAINT store_linked FOREIGN KEY (store) REFERENCES shelvo.stores (store) NOT VALID,
-    ADD CONSTRAINT number_counts CHECK (number >= 1) NOT VALID,
-    ADD CONSTRAINT copies_bought CHECK (copies BETWEEN 1 AND 9999) NOT VALID,
-    ADD CONSTRAINT price_amount CHECK (price ~ '^[0-9]{1,5}\.[0-9]{2}$') NOT VALID,
-    ADD CONSTRAINT texts_sized CHECK (char_length(isbn) <= 40 AND char_length(title) <= 500
-        AND char_length(publisher) <= 200 AND char_length(buyer) BETWEEN 1 AND 64) NOT VALID,
-    ADD CONSTRAINT texts_plain CHECK (isbn !~ '[[:cntrl:]]' AND title !~ '[[:cntrl:]]'
-        AND publisher !~ '[[:cntrl:]]' AND buyer !~ '[[:cntrl:]]') NOT VALID;
 
 CREATE OR REPLACE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -121,19 +120,37 @@ BEGIN
     RAISE EXCEPTION 'a purchase is marked deleted, never removed';
 END $$;
 CREATE TRIGGER kept BEFORE DELETE ON shelvo.purchases FOR EACH ROW EXECUTE FUNCTION shelvo.kept();
+CREATE TRIGGER kept_whole BEFORE TRUNCATE ON shelvo.purchases FOR EACH STATEMENT EXECUTE FUNCTION shelvo.kept();
+-- The name on a row of before was its writer's word: the login it was
+-- written as stands in for it.
+UPDATE shelvo.purchases SET buyer = owner WHERE owner <> '' AND buyer <> owner;
+ALTER TABLE shelvo.purchases
+    ADD CONSTRAINT store_linked FOREIGN KEY (store) REFERENCES shelvo.stores (store) NOT VALID,
+    ADD CONSTRAINT number_counts CHECK (number >= 1) NOT VALID,
+    ADD CONSTRAINT copies_bought CHECK (copies BETWEEN 1 AND 9999) NOT VALID,
+    ADD CONSTRAINT price_amount CHECK (price ~ '^[0-9]{1,5}\.[0-9]{2}$') NOT VALID,
+    ADD CONSTRAINT texts_sized CHECK (char_length(isbn) <= 40 AND char_length(title) <= 500
+        AND char_length(publisher) <= 200 AND char_length(buyer) BETWEEN 1 AND 64
+        AND char_length(change_id) <= 64) NOT VALID,
+    ADD CONSTRAINT texts_plain CHECK (isbn !~ '[[:cntrl:]]' AND title !~ '[[:cntrl:]]'
+        AND publisher !~ '[[:cntrl:]]' AND buyer !~ '[[:cntrl:]]') NOT VALID;
 
 -- The store for the caller and the copy of its folder marked `mark`:
 -- linked to both when nobody has it yet. A folder that moved presents the
 -- mark it had (`was`) and takes the store over with its new one, unless
 -- another copy took it first. Raises SV001 with the owner's login as detail
 -- when another login has the store, SV002 when another copy of the folder
--- has it.
+-- has it, SV004 when it is a store of before that other logins wrote too.
 CREATE FUNCTION shelvo.link_store(wanted text, was text, mark text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     holder name;
     current text;
 BEGIN
+    IF NOT EXISTS (SELECT 1 FROM shelvo.stores WHERE store = wanted) AND EXISTS (
+        SELECT 1 FROM shelvo.purchases WHERE store = wanted AND owner <> session_user AND owner <> '') THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV004', MESSAGE = 'other logins wrote the store before';
+    END IF;
     INSERT INTO shelvo.stores (store, owner, folder) VALUES (wanted, session_user, mark)
         ON CONFLICT (store) DO NOTHING;
     SELECT owner, folder INTO holder, current FROM shelvo.stores WHERE store = wanted FOR UPDATE;

@@ -71,6 +71,9 @@ std::string ErrorText(const PGconn* conn)
         throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
                                     "”使用（文件夹可能是从别处复制来的）：" + kStartAnew);
     }
+    if (!lost && state && std::string_view(state) == "SV004")
+        throw ServerError(true, "本文件夹的 team.id 在团队表升级前也被别的数据库用户写过，归属不明：请团队负责人在服务器上"
+                                "把它交给它的采购人（见 README）。未写入任何内容");
     if (!lost && state && std::string_view(state) == "SV003")
         throw ServerError(true, std::string("本文件夹的选购已从团队中撤下（team.id 已作废），不再发给团队。") +
                                     kStartAnew);
@@ -351,20 +354,25 @@ void Server::MakeTables()
     if (found == kSchemaVersion) return;
     run("BEGIN", "无法建立团队的采购表");
     try {
-        // One program at a time makes or brings up the tables; whoever comes
-        // second finds them made.
-        run("SELECT pg_advisory_xact_lock(hashtext('shelvo.schema'))", "无法建立团队的采购表");
+        // One program at a time brings the tables up, under a lock only the
+        // tables' owner can take; two making them at once collide on the
+        // schema's name, and the second finds them made.
+        const auto cannot = [&] {
+            return found == 0 ? std::string("团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）")
+                              : "团队服务器上的采购表是第" + std::to_string(found) +
+                                    "版，需由数据库的所有者用本版 Shelvo 连接一次，升级为第" +
+                                    std::to_string(kSchemaVersion) + "版";
+        };
+        if (found > 0) run("LOCK TABLE shelvo.schema_version IN EXCLUSIVE MODE", cannot().c_str());
         found = version();
-        const std::string cannot =
-            found == 0 ? "团队服务器上还没有采购表，本账户也无权建立（请先以数据库的所有者连接一次）"
-                       : "团队服务器上的采购表是第" + std::to_string(found) +
-                             "版，需由数据库的所有者用本版 Shelvo 连接一次，升级为第" +
-                             std::to_string(kSchemaVersion) + "版";
         for (int step = found; step < kSchemaVersion; ++step)
-            run(kSchemaSteps[step], cannot.c_str(), true);
+            run(kSchemaSteps[step], cannot().c_str(), true);
         run("COMMIT", "无法建立团队的采购表");
     } catch (const ServerError& e) {
-        if (e.kind() != ServerError::Kind::Offline) run("ROLLBACK", "无法建立团队的采购表");
+        if (e.kind() == ServerError::Kind::Offline) throw;
+        run("ROLLBACK", "无法建立团队的采购表");
+        // Made meanwhile by another program: taken as they are.
+        if (found == 0 && version() == kSchemaVersion) return;
         throw;
     }
 }

@@ -85,6 +85,11 @@ TEST(TeamHostile, AColleagueCanNeitherTakeNorMoveAStore)
     // follows the revisions.
     EXPECT_NE(Refusal("shelvo_admin", db, "UPDATE shelvo.purchases SET number = 7 WHERE store = 'storeL'"), "");
     EXPECT_NE(Refusal("shelvo_admin", db, "DELETE FROM shelvo.purchases"), "");
+    EXPECT_NE(Refusal("shelvo_admin", db, "TRUNCATE shelvo.purchases"), "");
+    // A change id is no place to store megabytes.
+    EXPECT_NE(Refusal("buyer2", db, "SELECT shelvo.write_purchases('storeL', '', '{3}', '{x}', '{x}', '{x}', '{1.00}', "
+                                    "'{1}', '{f}', repeat('x', 65))"),
+              "");
     // A login outside the team reads nothing and calls nothing.
     for (const char* sql : {"SELECT * FROM shelvo.purchases", "SELECT shelvo.link_store('storeO')"})
         EXPECT_NE(Refusal("outsider", db, sql), "") << sql;
@@ -207,6 +212,15 @@ TEST(TeamHostile, ARelayThatStripsTheConnectionGetsNoLogin)
             },
             team::ServerError);
     }
+    // Nor when the host comes from libpq's environment, not the string.
+    team_testing::SetEnvironment("PGHOST", "127.0.0.1");
+    {
+        const team::Config fromEnvironment{"port=" + settings["REFUSING_PORT"] + " dbname=" + db + " user=buyer1",
+                                           "张三", ""};
+        EXPECT_THROW(team::Server{fromEnvironment}, team::ServerError);
+        EXPECT_EQ(team::TlsWeakness(fromEnvironment), "");
+    }
+    team_testing::SetEnvironment("PGHOST", "");
     // The team's own certificate beside team.ini: the posing relay is
     // refused also when the settings ask for no channel binding, and the
     // server itself is taken.
@@ -243,7 +257,7 @@ TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
     Query("buyer2", db, insert + "('storeL', 1, '李四', '9787111075852', 'B', 'P', '1e308', 2147483647, 'b')");
     Query("buyer2", db, insert + "('storeL', 2, '张三', '9787111075853', 'C', 'P', '9.50', 1, 'c')");
     Query("buyer2", db, "UPDATE shelvo.purchases SET store = 'storeZ' WHERE number = 2");
-    const std::string everything = "SELECT store, number::text, buyer, isbn, title, price, copies::text, owner "
+    const std::string everything = "SELECT store, number::text, isbn, title, price, copies::text, owner "
                                    "FROM shelvo.purchases ORDER BY store, number";
     const Rows before = Query("shelvo_admin", db, everything);
     ASSERT_EQ(before.size(), 3u);
@@ -258,10 +272,22 @@ TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
     { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
     EXPECT_EQ(Query("shelvo_admin", db, everything), before);
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT version FROM shelvo.schema_version"), (Rows{{"2"}}));
-    // Each store is its first writer's, the moved row's store too.
+    // The names the rows gave themselves are replaced by their logins'.
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE buyer <> owner"), (Rows{{"0"}}));
+    // A store one login wrote is its; the store a colleague's row was moved
+    // into is nobody's until the leader gives it.
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT store, owner FROM shelvo.stores ORDER BY 1"),
-              (Rows{{"storeL", "buyer2"}, {"storeZ", "buyer1"}}));
-
+              (Rows{{"storeL", "buyer2"}}));
+    for (const char* login : {"buyer1", "buyer2"}) {
+        try {
+            team::Server server(team_testing::TeamConfig(login, db, "x"));
+            server.LinkStore("storeZ", {});
+            ADD_FAILURE() << login << " took a contested store";
+        } catch (const team::ServerError& e) {
+            EXPECT_NE(std::string(e.what()).find("归属不明"), std::string::npos) << e.what();
+        }
+    }
+    Query("shelvo_admin", db, "INSERT INTO shelvo.stores VALUES ('storeZ', 'buyer1')");
     team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
     const auto rows = zhang.ChangedSince(0);
     ASSERT_EQ(rows.size(), 3u);
@@ -270,6 +296,26 @@ TEST(TeamHostile, AFirstVersionServerIsBroughtUpWithNothingLost)
     EXPECT_EQ(unfit, 1u) << "the lying row is no purchase to the program";
     zhang.Write({Row("storeZ", 3)});
     EXPECT_THROW(team::Server(team_testing::TeamConfig("buyer2", db, "李四")).Write({Row("storeZ", 4)}),
+                 team::ServerError);
+}
+
+// The first tables of all had no owners: brought up all the same, each
+// store claimed by the first login that links it.
+TEST(TeamHostile, TheFirstTablesOfAllAreBroughtUpToo)
+{
+    const std::string db = team_testing::FreshDatabase();
+    Query("shelvo_admin", db, team::kSchemaSteps[0]);
+    Query("shelvo_admin", db, "ALTER TABLE shelvo.purchases DROP COLUMN owner CASCADE");
+    Query("shelvo_admin", db,
+          "INSERT INTO shelvo.purchases (store, number, buyer, isbn, title, publisher, price, copies, change_id) "
+          "VALUES ('early', 1, '张三', 'X', 'T', 'P', '1.00', 1, 'c'), ('early', 2, '张三', 'Y', 'T', 'P', '2.00', 1, 'c')");
+    { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"), (Rows{{"2"}}));
+    team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang.LinkStore("early", {"m", ""});
+    zhang.Write({Row("early", 3)});
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT owner FROM shelvo.stores WHERE store = 'early'"), (Rows{{"buyer1"}}));
+    EXPECT_THROW(team::Server(team_testing::TeamConfig("buyer2", db, "李四")).LinkStore("early", {}),
                  team::ServerError);
 }
 
