@@ -126,7 +126,7 @@ std::string ArrayText(const std::vector<std::string>& items, bool quoted)
 
 // Sends a request (`sql` with its parameters as text, or several
 // statements without) and waits for its answer, in slices, so that a
-// server that stops answering is given up after kAnswerSeconds and a
+// server that sends nothing for kAnswerSeconds is given up and a
 // program closing does not wait for it.
 Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params, const char* doing,
            const Cancel& cancelled, bool statements = false, int answerSeconds = kAnswerSeconds)
@@ -137,12 +137,14 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
                                 : PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr,
                                                     values.data(), nullptr, nullptr, 0);
     if (!sent) Fail(conn, doing);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds);
     Result last, failed;
     for (;;) {
         while (PQisBusy(conn)) {
             if (WaitReadable(PQsocket(conn), 100)) {
                 if (!PQconsumeInput(conn)) Fail(conn, doing);
+                // A slow link that keeps bringing the answer is no silent one.
+                deadline = std::chrono::steady_clock::now() + std::chrono::seconds(answerSeconds);
                 continue;
             }
             if (cancelled && cancelled()) {

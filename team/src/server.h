@@ -123,8 +123,9 @@ inline constexpr int kConnectSeconds = 10;
 inline constexpr std::size_t kRowsPerRequest = 1000;
 // A write waits this long for another to end before it is given up as Busy.
 inline constexpr int kLockSeconds = 5;
-// A server that takes longer to answer a request is taken for lost.
-inline constexpr int kAnswerSeconds = 15;
+// A server that sends nothing of its answer to a request for this long is
+// taken for one that stopped answering.
+inline constexpr int kAnswerSeconds = 8;
 // A connection that carried nothing for kIdleSeconds is asked for a sign of
 // life, to come within kPingSeconds.
 inline constexpr int kIdleSeconds = 5;

@@ -382,8 +382,9 @@ TEST(TeamHostile, AServerThatStopsAnsweringIsSaidAndDoesNotHoldTheProgram)
     const auto frozen = std::chrono::steady_clock::now();
     ASSERT_TRUE(Within(30, [&] { return client->Current().state == team::LinkState::Silent; }))
         << static_cast<int>(client->Current().state) << " " << client->Current().why;
+    // Idle, a sign of life is asked for; a request under way is given up.
     EXPECT_LE(std::chrono::steady_clock::now() - frozen,
-              std::chrono::seconds(team::kIdleSeconds + team::kPingSeconds + 3));
+              std::chrono::seconds(team::kIdleSeconds + team::kAnswerSeconds + 5));
     // Closed while frozen, buying meanwhile: nothing waits for the server.
     bookdata::SaveSelectionEntry(dir.File("sel_book.dat"), dir.File("sel_book.tmp"), "X", "T", "P", 1, 1,
                                  bookdata::kNewEntry);
