@@ -35,12 +35,19 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [cmake options...]: configures (once) and builds into DIR.
+# build DIR [cmake options...]: configures (once) and builds everything into DIR.
 build() {
     local dir="$1"
     shift
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
+}
+
+# build_program DIR: configures (once) and builds the window program alone
+# into DIR, as DIR/app/Shelvo.
+build_program() {
+    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$1" -j "$JOBS" --target Shelvo
 }
 
 # Where built tools for other systems are kept between runs, outside the checkout.
@@ -60,6 +67,56 @@ private_apt_sources() {
     APT_OPTS=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
               -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
     apt-get "${APT_OPTS[@]}" update -qq >&2
+}
+
+# reuse_cached_build NAME VERSION KEY-TEXT...: where a library built for
+# Windows from Debian's sources is kept: PREFIX under the cache, named by NAME,
+# VERSION and a digest of the key texts and of mingw's compilers. When a
+# complete build is there, prints PREFIX and returns 0: the caller is done.
+# Otherwise leaves PREFIX empty and WORK, a fresh folder to build in, with
+# Debian's source lists set up (APT_OPTS), and returns 1; the caller builds,
+# installs into PREFIX and calls finish_cached_build.
+reuse_cached_build() {
+    local name="$1" version="$2" key
+    shift 2
+    ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix >&2
+    key="$(printf '%s\n' "$version" "$@" "$(x86_64-w64-mingw32-gcc-posix --version)" \
+        "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+            mingw-w64-x86-64-dev binutils-mingw-w64-x86-64)" | sha256sum | cut -c1-12)"
+    PREFIX="$CACHE_DIR/$name-${version//[^A-Za-z0-9.]/_}-win64-$key"
+    if [ -f "$PREFIX/.complete" ]; then
+        echo "$PREFIX"
+        return 0
+    fi
+    WORK="$CACHE_DIR/$name-build-$key"
+    rm -rf "$WORK" "$PREFIX"
+    mkdir -p "$WORK" "$PREFIX/share/licences"
+    private_apt_sources "$WORK"
+    return 1
+}
+
+# finish_cached_build: marks PREFIX complete, removes WORK and prints PREFIX.
+finish_cached_build() {
+    cd /
+    touch "$PREFIX/.complete"
+    rm -rf "$WORK"
+    echo "$PREFIX"
+}
+
+# fetch_source PACKAGE VERSION: Debian's source package of that version into
+# the current folder, with the lists of private_apt_sources. A security
+# update's source can be gone from the archive while its binaries are
+# installed: then the newest source of the same package the archive still
+# serves is taken.
+fetch_source() {
+    local v
+    apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$2" >&2 2>/dev/null && return 0
+    for v in $(apt-cache "${APT_OPTS[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -rV); do
+        rm -f "$1"_*
+        apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$v" >&2 2>/dev/null && return 0
+    done
+    echo "No source of $1 could be fetched" >&2
+    return 1
 }
 
 # run LOG COMMAND...: runs COMMAND in the current folder with its output into
@@ -101,54 +158,3 @@ start_wine_services() {
 # The mingw-w64 cross build for 64-bit Windows (POSIX threads).
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest qt6-translations-l10n unzip xvfb xauth
                   fonts-arphic-uming)
-
-# start_virtual_display FIRST: a virtual display on a number from FIRST to
-# FIRST + 8, made the DISPLAY; its process id is left in XVFB.
-start_virtual_display() {
-    export DISPLAY=":$(($1 + RANDOM % 9))"
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB=$!
-    sleep 1
-}
-
-# With no window manager on a virtual display, nothing gives a new window
-# the keyboard focus: hand it to the program's newest window, as a desktop
-# would.
-focus_newest() {
-    local w
-    w="$(xdotool search --onlyvisible --class Shelvo 2>/dev/null | sort -n | tail -1)"
-    [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null || true
-}
-
-# step NAME KEYS...: presses the keys ("text:..." types a text) in the
-# program's newest window, then writes a screenshot NAME.png into $SHOTS.
-step() {
-    local name="$1"
-    shift
-    for k in "$@"; do
-        focus_newest
-        case "$k" in
-            text:*) xdotool type --delay 30 "${k#text:}" ;;
-            *) xdotool key "$k" ;;
-        esac
-        sleep 0.3
-    done
-    sleep 0.7
-    import -window root "$SHOTS/$name.png"
-}
-
-# The keystrokes of one purchase, from choosing the sample holdings file to
-# the exported list, through `step`.
-purchase_steps() {  # purchase_steps ISBN EXPORT-NAME
-    step 1-choose-file Return
-    step 2-file-typed text:holdings_sample.txt Return
-    step 3-searched "text:$1" Return
-    step 4-entry-open F9
-    step 5-entry-filled text:25.80 Return text:2 Return
-    step 6-confirmed Return
-    step 7-notice-closed Return
-    # From the book number box to the export button along the tab cycle.
-    step 8-save-dialog Tab Tab Tab Tab Tab Tab Tab Tab Return
-    step 9-exported "text:$2" Return
-    step 10-closed F6
-}

@@ -3,10 +3,11 @@
 # file to an exported CSV, in the real program under a virtual display.
 # Usage: scripts/demo-keyboard.sh [OUTPUT-FOLDER]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/scripts/demo_steps.sh"
 
 OUT="$(realpath -m "${1:-$ROOT/build/demo}")"
 ensure_packages xvfb xdotool imagemagick "${BUILD_PACKAGES[@]}"
-build "$ROOT/build/release"
+build_program "$ROOT/build/release"
 
 SAMPLE="$ROOT/examples/holdings_sample.txt"
 ISBN="$(sed -n 2p "$SAMPLE" | cut -d'^' -f1)"

@@ -6,6 +6,7 @@
 # two stores and CSV files compared byte for byte.
 # Usage: scripts/demo-windows.sh [OUTPUT-FOLDER]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/scripts/demo_steps.sh"
 
 OUT="$(realpath -m "${1:-$ROOT/build/windows/demo}")"
 ensure_packages xvfb xdotool imagemagick unzip "${WINDOWS_PACKAGES[@]}"

@@ -3,12 +3,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}"
-build "$ROOT/build/release"
+build_program "$ROOT/build/release"
 
-if [ ! -x "$ROOT/build/release/app/Shelvo" ]; then
-    echo "Built the book data library; the window is not part of this build yet."
-    exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Shelvo is built (build/release/app/Shelvo) but there is no display to show its window on." >&2
     echo "Start it from a desktop session, or under Xvfb: xvfb-run build/release/app/Shelvo" >&2

@@ -7,21 +7,16 @@
 #   libminizip.a libz.a libfreexl.a libiconv.a
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-MINIZIP_VERSION="$(dpkg-query -W -f='${Version}' libminizip-dev 2>/dev/null || true)"
-FREEXL_VERSION="$(dpkg-query -W -f='${Version}' libfreexl-dev 2>/dev/null || true)"
-GLIB_VERSION="$(dpkg-query -W -f='${Version}' libglib2.0-0 2>/dev/null || true)"
-if [ -z "$MINIZIP_VERSION" ] || [ -z "$FREEXL_VERSION" ] || [ -z "$GLIB_VERSION" ]; then
-    echo "libminizip-dev, libfreexl-dev and libglib2.0-0 must be installed: their versions decide what is built" \
-         "for Windows" >&2
-    exit 1
-fi
+ensure_packages libminizip-dev libfreexl-dev libglib2.0-0 libz-mingw-w64-dev make xz-utils >&2
+MINIZIP_VERSION="$(dpkg-query -W -f='${Version}' libminizip-dev)"
+FREEXL_VERSION="$(dpkg-query -W -f='${Version}' libfreexl-dev)"
+GLIB_VERSION="$(dpkg-query -W -f='${Version}' libglib2.0-0)"
+ZLIB_VERSION="$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
 # mingw has no iconv and Debian no longer packages win-iconv; GLib's Windows
 # build carries it as glib/win_iconv.c, taken from the upstream GLib release
 # that Linux has.
 GLIB_UPSTREAM="${GLIB_VERSION#*:}"
 GLIB_UPSTREAM="${GLIB_UPSTREAM%-*}"
-ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev make xz-utils >&2
-ZLIB_VERSION="$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
 
 HOST=x86_64-w64-mingw32
 export CC=$HOST-gcc-posix AR=$HOST-ar
@@ -50,25 +45,16 @@ size_t iconv(iconv_t cd, char **inbuf, size_t *inbytesleft, char **outbuf, size_
 }
 #endif
 #endif'
-KEY="$(printf '%s\n' "$MINIZIP_VERSION" "$FREEXL_VERSION" "$GLIB_UPSTREAM" "$ZLIB_VERSION" "${CFLAGS_WIN[@]}" \
-    "${FREEXL_OPTIONS[@]}" "$ICONV_ALIAS" "$ICONV_H" "$($CC --version)" \
-    "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64)" \
-    | sha256sum | cut -c1-12)"
-PREFIX="$CACHE_DIR/catalogue-libs-${FREEXL_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
-
-if [ -f "$PREFIX/.complete" ]; then
-    echo "$PREFIX"
+if reuse_cached_build catalogue-libs "$FREEXL_VERSION" "$MINIZIP_VERSION" "$GLIB_UPSTREAM" "$ZLIB_VERSION" \
+    "${CFLAGS_WIN[@]}" "${FREEXL_OPTIONS[@]}" "$ICONV_ALIAS" "$ICONV_H"; then
     exit 0
 fi
-
-WORK="$CACHE_DIR/catalogue-libs-build-$KEY"
-rm -rf "$WORK" "$PREFIX"
-mkdir -p "$PREFIX/include/minizip" "$PREFIX/lib" "$PREFIX/share/licences"
+mkdir -p "$PREFIX/include/minizip" "$PREFIX/lib"
 
 echo "== Fetching the sources of minizip $MINIZIP_VERSION, FreeXL $FREEXL_VERSION and GLib $GLIB_UPSTREAM" >&2
-private_apt_sources "$WORK"
 cd "$WORK"
-apt-get "${APT_OPTS[@]}" source -qq --download-only "minizip=$MINIZIP_VERSION" "freexl=$FREEXL_VERSION" >&2
+fetch_source minizip "$MINIZIP_VERSION"
+fetch_source freexl "$FREEXL_VERSION"
 # Only the upstream tarball: Debian's revisions of GLib come and go from the
 # archive, its upstream release stays.
 apt-get "${APT_OPTS[@]}" source -qq --download-only --tar-only glib2.0 >&2
@@ -115,7 +101,4 @@ install -m 644 src/.libs/libfreexl.a "$PREFIX/lib/"
 install -m 644 headers/freexl.h "$PREFIX/include/"
 cp debian/copyright "$PREFIX/share/licences/FreeXL.txt"
 
-cd /
-touch "$PREFIX/.complete"
-rm -rf "$WORK"
-echo "$PREFIX"
+finish_cached_build

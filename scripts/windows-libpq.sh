@@ -7,13 +7,9 @@
 #   libpq.a libssl.a libcrypto.a -lsecur32 -lws2_32 -lshell32 -ladvapi32 -lcrypt32 -luser32
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-PG_VERSION="$(dpkg-query -W -f='${Version}' libpq-dev 2>/dev/null || true)"
-SSL_VERSION="$(dpkg-query -W -f='${Version}' libssl-dev 2>/dev/null || true)"
-if [ -z "$PG_VERSION" ] || [ -z "$SSL_VERSION" ]; then
-    echo "libpq-dev and libssl-dev must be installed: their versions decide what is built for Windows" >&2
-    exit 1
-fi
-ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix make perl bison flex >&2
+ensure_packages libpq-dev libssl-dev make perl bison flex >&2
+PG_VERSION="$(dpkg-query -W -f='${Version}' libpq-dev)"
+SSL_VERSION="$(dpkg-query -W -f='${Version}' libssl-dev)"
 
 HOST=x86_64-w64-mingw32
 export CC=$HOST-gcc-posix AR=$HOST-ar
@@ -25,37 +21,14 @@ PG_OPTIONS=(--host=$HOST --without-readline --without-icu --with-ssl=openssl --w
 # winpthreads in one static program: every one of them is renamed to pq_...
 # inside libpq, its callers with it.
 RENAMES="every pthread_ function of pthread-win32.o, as pq_pthread_"
-KEY="$(printf '%s\n' "$PG_VERSION" "$SSL_VERSION" "${SSL_OPTIONS[@]}" "${PG_OPTIONS[@]}" "$RENAMES" \
-    "$($CC --version)" "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)" \
-    | sha256sum | cut -c1-12)"
-PREFIX="$CACHE_DIR/libpq-${PG_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
-
-if [ -f "$PREFIX/.complete" ]; then
-    echo "$PREFIX"
+if reuse_cached_build libpq "$PG_VERSION" "$SSL_VERSION" "${SSL_OPTIONS[@]}" "${PG_OPTIONS[@]}" "$RENAMES"; then
     exit 0
 fi
-
-WORK="$CACHE_DIR/libpq-build-$KEY"
-rm -rf "$WORK" "$PREFIX"
-mkdir -p "$PREFIX/include" "$PREFIX/lib" "$PREFIX/share/licences"
+mkdir -p "$PREFIX/include" "$PREFIX/lib"
 
 PG_SOURCE="postgresql-${PG_VERSION%%.*}"
 echo "== Fetching the sources of $PG_SOURCE $PG_VERSION and OpenSSL $SSL_VERSION" >&2
-private_apt_sources "$WORK"
 cd "$WORK"
-# A security update's source can be gone from the archive while its
-# binaries are installed: then the newest source of the same package that
-# the archive still serves is taken.
-fetch_source() {  # fetch_source PACKAGE VERSION
-    local v
-    apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$2" >&2 2>/dev/null && return 0
-    for v in $(apt-cache "${APT_OPTS[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -rV); do
-        rm -f "$1"_*
-        apt-get "${APT_OPTS[@]}" source -qq --download-only "$1=$v" >&2 2>/dev/null && return 0
-    done
-    echo "No source of $1 could be fetched" >&2
-    return 1
-}
 fetch_source "$PG_SOURCE" "$PG_VERSION"
 fetch_source openssl "$SSL_VERSION"
 run unpack-postgresql dpkg-source -x "$PG_SOURCE"_*.dsc postgresql
@@ -92,7 +65,4 @@ install -m 644 src/interfaces/libpq/libpq-fe.h src/include/postgres_ext.h src/in
     "$PREFIX/include/"
 cp debian/copyright "$PREFIX/share/licences/PostgreSQL.txt"
 
-cd /
-touch "$PREFIX/.complete"
-rm -rf "$WORK"
-echo "$PREFIX"
+finish_cached_build

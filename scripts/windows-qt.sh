@@ -4,11 +4,8 @@
 # it is already there. Prints the folder Qt is installed in as its last line.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QT_VERSION_WANTED="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
-if [ -z "$QT_VERSION_WANTED" ]; then
-    echo "qt6-base-dev is not installed: its version decides the Qt built for Windows" >&2
-    exit 1
-fi
+ensure_packages qt6-base-dev qt6-base-dev-tools libwine-dev >&2
+QT_VERSION_WANTED="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 
 # Modules and features left out: none of them is used by the program.
 QT_OPTIONS=(
@@ -20,23 +17,12 @@ QT_OPTIONS=(
     -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_sql_sqlite=OFF
     -DFEATURE_testlib=ON -DFEATURE_widgets=ON
 )
-QT_KEY="$(printf '%s\n' "$QT_VERSION_WANTED" "${QT_OPTIONS[@]}" "$(sha256sum < "$ROOT/cmake/mingw-w64.cmake")" \
-    | sha256sum | cut -c1-12)"
-QT_CACHE="${SHELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/shelvo}"
-QT_PREFIX="$QT_CACHE/qt-${QT_VERSION_WANTED//[^A-Za-z0-9.]/_}-win64-$QT_KEY"
-
-if [ -f "$QT_PREFIX/.complete" ]; then
-    echo "$QT_PREFIX"
+if reuse_cached_build qt "$QT_VERSION_WANTED" "${QT_OPTIONS[@]}" "$(sha256sum < "$ROOT/cmake/mingw-w64.cmake")"; then
     exit 0
 fi
 
-ensure_packages dpkg-dev g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libwine-dev >&2
-
-WORK="$QT_CACHE/qt-build-$QT_KEY"
-rm -rf "$WORK" "$QT_PREFIX"
 echo "== Fetching the qtbase $QT_VERSION_WANTED sources" >&2
-private_apt_sources "$WORK"
-(cd "$WORK" && apt-get "${APT_OPTS[@]}" source -qq --download-only "qt6-base=$QT_VERSION_WANTED" >&2)
+(cd "$WORK" && fetch_source qt6-base "$QT_VERSION_WANTED")
 (cd "$WORK" && dpkg-source -x "$WORK"/qt6-base_*.dsc src >&2)
 
 # The tarball leaves out the tablet headers the Windows platform plugin
@@ -55,7 +41,7 @@ cp /usr/include/wine/wine/windows/pktdef.h "$WINTAB/pktdef.h"
 echo "== Configuring Qt for Windows" >&2
 cmake -S "$WORK/src" -B "$WORK/build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$QT_PREFIX" \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")")" \
@@ -67,6 +53,4 @@ cmake --build "$WORK/build" -j "$JOBS" >"$WORK/build.log" 2>&1 \
     || { tail -40 "$WORK/build.log" >&2; exit 1; }
 cmake --install "$WORK/build" >"$WORK/install.log" 2>&1 \
     || { tail -40 "$WORK/install.log" >&2; exit 1; }
-touch "$QT_PREFIX/.complete"
-rm -rf "$WORK"
-echo "$QT_PREFIX"
+finish_cached_build

@@ -4,13 +4,9 @@
 # is already there. Prints the folder they are installed in as its last line.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-YAZ_VERSION="$(dpkg-query -W -f='${Version}' libyaz-dev 2>/dev/null || true)"
-XML2_VERSION="$(dpkg-query -W -f='${Version}' libxml2-dev 2>/dev/null || true)"
-if [ -z "$YAZ_VERSION" ] || [ -z "$XML2_VERSION" ]; then
-    echo "libyaz-dev and libxml2-dev must be installed: their versions decide what is built for Windows" >&2
-    exit 1
-fi
-ensure_packages dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix make pkg-config >&2
+ensure_packages libyaz-dev libxml2-dev make pkg-config >&2
+YAZ_VERSION="$(dpkg-query -W -f='${Version}' libyaz-dev)"
+XML2_VERSION="$(dpkg-query -W -f='${Version}' libxml2-dev)"
 
 HOST=x86_64-w64-mingw32
 export CC=$HOST-gcc-posix
@@ -23,24 +19,12 @@ XML2_OPTIONS=(--disable-shared --enable-static --without-python --without-iconv 
 YAZ_OPTIONS=(--disable-shared --enable-static --disable-threads --without-xslt --without-exslt --without-icu
              --without-gnutls --without-redis --without-memcached --without-iconv
              CPPFLAGS="-DYAZ_EXPORT= -DYAZ_IMPORT=" LIBS=-lws2_32)
-KEY="$(printf '%s\n' "$YAZ_VERSION" "$XML2_VERSION" "${XML2_OPTIONS[@]}" "${YAZ_OPTIONS[@]}" \
-    "$($CC --version)" "$(dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)" \
-    | sha256sum | cut -c1-12)"
-PREFIX="$CACHE_DIR/yaz-${YAZ_VERSION//[^A-Za-z0-9.]/_}-win64-$KEY"
-
-if [ -f "$PREFIX/.complete" ]; then
-    echo "$PREFIX"
-    exit 0
-fi
-
-WORK="$CACHE_DIR/yaz-build-$KEY"
-rm -rf "$WORK" "$PREFIX"
-mkdir -p "$PREFIX/share/licences"
+if reuse_cached_build yaz "$YAZ_VERSION" "$XML2_VERSION" "${XML2_OPTIONS[@]}" "${YAZ_OPTIONS[@]}"; then exit 0; fi
 
 echo "== Fetching the sources of YAZ $YAZ_VERSION and libxml2 $XML2_VERSION" >&2
-private_apt_sources "$WORK"
 cd "$WORK"
-apt-get "${APT_OPTS[@]}" source -qq --download-only "yaz=$YAZ_VERSION" "libxml2=$XML2_VERSION" >&2
+fetch_source yaz "$YAZ_VERSION"
+fetch_source libxml2 "$XML2_VERSION"
 run unpack-yaz dpkg-source -x yaz_*.dsc yaz
 run unpack-libxml2 dpkg-source -x libxml2_*.dsc libxml2
 
@@ -63,7 +47,4 @@ run yaz-headers make -C src install-pkgincludeHEADERS
 install -m 644 src/.libs/libyaz.a "$PREFIX/lib/"
 cp debian/copyright "$PREFIX/share/licences/YAZ.txt"
 
-cd /
-touch "$PREFIX/.complete"
-rm -rf "$WORK"
-echo "$PREFIX"
+finish_cached_build

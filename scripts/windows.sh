@@ -34,9 +34,7 @@ fi
 
 QT_PREFIX="$(bash "$ROOT/scripts/windows-qt.sh" | tail -1)"
 YAZ_PREFIX="$(bash "$ROOT/scripts/windows-yaz.sh" | tail -1)"
-ensure_packages libminizip-dev libfreexl-dev
 CATALOGUE_PREFIX="$(bash "$ROOT/scripts/windows-catalogue-libs.sh" | tail -1)"
-ensure_packages libpq-dev libssl-dev
 LIBPQ_PREFIX="$(bash "$ROOT/scripts/windows-libpq.sh" | tail -1)"
 # Programs run by the build and the tests find Qt, mingw's runtime and the
 # plugins here.

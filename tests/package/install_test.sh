@@ -6,6 +6,7 @@
 # the user's store stays. Needs root.
 # usage: tests/package/install_test.sh PACKAGE.deb [SCREENSHOT-FOLDER]
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$ROOT/scripts/demo_steps.sh"
 
 DEB="$(realpath "$1")"
 SHOTS="$(realpath -m "${2:-$ROOT/build/package-test}")"
@@ -33,10 +34,7 @@ SAMPLE=/usr/share/shelvo/holdings_sample.txt
 ISBN="$(sed -n 2p "$SAMPLE" | cut -d'^' -f1)"
 
 # The virtual display lets the buyer's program in (-ac).
-export DISPLAY=":$((70 + RANDOM % 9))"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
-XVFB=$!
-sleep 1
+start_virtual_display 70 -ac
 trap 'kill $APP $XVFB 2>/dev/null; rm -rf "$OUT"' EXIT
 # The open dialog starts in the working folder: the sample's.
 (cd /usr/share/shelvo && exec runuser -u "$BUYER" -- env DISPLAY="$DISPLAY" HOME="$HOME_DIR" \

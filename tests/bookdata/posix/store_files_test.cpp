@@ -17,7 +17,7 @@
 #include "bookdata/holdings.h"
 #include "bookdata/selection.h"
 #include "bookdata/selection_update.h"
-#include "../test_support.h"
+#include "test_support.h"
 
 using namespace bookdata;
 using testing_support::ReadBytes;

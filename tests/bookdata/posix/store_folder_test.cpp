@@ -12,7 +12,7 @@
 
 #include "bookdata/appstate.h"
 #include "bookdata/file.h"
-#include "../test_support.h"
+#include "test_support.h"
 
 using namespace bookdata;
 using testing_support::TempDir;

@@ -9,7 +9,7 @@
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "bookdata/textfile.h"
-#include "../test_support.h"
+#include "test_support.h"
 
 using namespace bookdata;
 using testing_support::TempDir;

@@ -19,7 +19,7 @@
 #include "bookdata/loaded_holdings.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/textfile.h"
-#include "../test_support.h"
+#include "test_support.h"
 
 using namespace bookdata;
 using testing_support::PathOf;
