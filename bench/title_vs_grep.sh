@@ -36,7 +36,7 @@ PY
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 nanoseconds() { date +%s%N; }
 
-coproc LOOKUP { "$build/bench/shelvo-lookup" --keys "$file" title 2>"$dir/load.txt"; }
+coproc LOOKUP { "$build/tools/shelvo-lookup/shelvo-lookup" --keys "$file" title 2>"$dir/load.txt"; }
 : >"$dir/grep.txt"
 : >"$dir/memory.txt"
 for ((i = 0; i < rounds; ++i)); do
@@ -60,6 +60,6 @@ echo "median of $rounds rounds: title search in memory $memory_us us, grep -c -F
 {
     LC_ALL=C awk -F'\\^\\^' 'NR > 1 && NR % 25000 == 0 {print $1}' "$file"
     for ((i = 0; i < 200; ++i)); do echo "97870000$(printf '%05d' $i)"; done
-} | "$build/bench/shelvo-lookup" --keys "$file" isbn 2>/dev/null | awk '{print $2}' | sort -n >"$dir/isbn.txt"
+} | "$build/tools/shelvo-lookup/shelvo-lookup" --keys "$file" isbn 2>/dev/null | awk '{print $2}' | sort -n >"$dir/isbn.txt"
 count=$(wc -l <"$dir/isbn.txt")
 echo "book-number lookups ($count): median $(median <"$dir/isbn.txt") us, 95th percentile $(awk -v n="$count" 'NR == int(n * 0.95 + 0.999) {print}' "$dir/isbn.txt") us"

@@ -15,7 +15,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/app/copyrigh
 configure_file(${PROJECT_SOURCE_DIR}/app/Shelvo.1.in ${CMAKE_BINARY_DIR}/man-pages/Shelvo.1 @ONLY)
 set(MAN_PAGES ${CMAKE_BINARY_DIR}/man-pages/Shelvo.1)
 if(SHELVO_MARC)
-  configure_file(${PROJECT_SOURCE_DIR}/marc/shelvo-marc.1.in ${CMAKE_BINARY_DIR}/man-pages/shelvo-marc.1 @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/tools/shelvo-marc/shelvo-marc.1.in ${CMAKE_BINARY_DIR}/man-pages/shelvo-marc.1 @ONLY)
   list(APPEND MAN_PAGES ${CMAKE_BINARY_DIR}/man-pages/shelvo-marc.1)
 endif()
 set(COMPRESSED_MAN_PAGES)

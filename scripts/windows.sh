@@ -57,8 +57,8 @@ build "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cma
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$MINGW_TOOLCHAIN" -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON \
     -DSHELVO_YAZ_PREFIX="$YAZ_PREFIX" -DSHELVO_CATALOGUE_PREFIX="$CATALOGUE_PREFIX" \
     -DSHELVO_LIBPQ_PREFIX="$LIBPQ_PREFIX" \
-    -DSHELVO_REFERENCE_MARC="$REFERENCE/marc/shelvo-marc" \
-    -DSHELVO_REFERENCE_LOOKUP="$REFERENCE/bench/shelvo-lookup"
+    -DSHELVO_REFERENCE_MARC="$REFERENCE/tools/shelvo-marc/shelvo-marc" \
+    -DSHELVO_REFERENCE_LOOKUP="$REFERENCE/tools/shelvo-lookup/shelvo-lookup"
 
 echo "== Windows tests, under Wine"
 (cd "$BUILD" && ctest "${CTEST_OPTIONS[@]}")

@@ -4,10 +4,7 @@
 #include <io.h>
 #include <shellapi.h>
 
-namespace marc {
-
-const char* const kUsageTail =
-    "(beside shelvo-marc.exe, or in %LOCALAPPDATA%\\Shelvo). The options: README.md beside it.\n";
+namespace console {
 
 namespace {
 
@@ -62,4 +59,4 @@ bool ErrorsOnTerminal()
 
 void ClearProgressLine() { Print(stderr, "\r" + std::string(79, ' ') + "\r"); }
 
-}  // namespace marc
+}  // namespace console

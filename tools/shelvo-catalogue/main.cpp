@@ -41,9 +41,9 @@ std::string ColumnsLine(const catalogue::TableColumns& table)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args = marc::Utf8Arguments(argc, argv);
+    const std::vector<std::string> args = console::Utf8Arguments(argc, argv);
     if (args.size() != 2) {
-        marc::Print(stderr, "usage: shelvo-catalogue FILE\n");
+        console::Print(stderr, "usage: shelvo-catalogue FILE\n");
         return 2;
     }
     try {
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
             }
             out += '\n';
             if (out.size() > (1 << 16)) {
-                marc::Print(stdout, out);
+                console::Print(stdout, out);
                 out.clear();
             }
         }
@@ -70,12 +70,12 @@ int main(int argc, char** argv)
                "\tscientific=" + std::to_string(skips.scientific) +
                "\tduplicate_numbers=" + std::to_string(books.Duplicated().numbers) +
                "\tduplicate_records=" + std::to_string(books.Duplicated().extra) + "\n";
-        marc::Print(stdout, out);
+        console::Print(stdout, out);
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const bookdata::IoError& e) {
-        marc::Print(stderr, "shelvo-catalogue: " + args[1] + ": " + e.what() + "\n");
+        console::Print(stderr, "shelvo-catalogue: " + args[1] + ": " + e.what() + "\n");
     } catch (const std::exception& e) {
-        marc::Print(stderr, "shelvo-catalogue: " + args[1] + ": " + e.what() + "\n");
+        console::Print(stderr, "shelvo-catalogue: " + args[1] + ": " + e.what() + "\n");
     }
     return 1;
 }

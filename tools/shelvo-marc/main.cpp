@@ -32,6 +32,16 @@
 
 namespace {
 
+// The end of the usage text: where the store is found on this system, and
+// where the options are told.
+#ifdef _WIN32
+constexpr char kUsageTail[] =
+    "(beside shelvo-marc.exe, or in %LOCALAPPDATA%\\Shelvo). The options: README.md beside it.\n";
+#else
+constexpr char kUsageTail[] =
+    "(beside the program, or in ~/.local/share/Shelvo). The options and their defaults: man shelvo-marc.\n";
+#endif
+
 constexpr char kUsage[] =
     "usage: shelvo-marc holdings [--flavour auto|marc21|unimarc] [--encoding auto|utf-8|marc8|gbk|latin1]\n"
     "                            [--items TAG] IN... -o HOLDINGS.txt\n"
@@ -139,18 +149,18 @@ marc::Flavour FlavourFrom(const std::string& given)
 // A progress line on a terminal, now and then.
 class Progress {
 public:
-    Progress() : shown_(marc::ErrorsOnTerminal()) {}
+    Progress() : shown_(console::ErrorsOnTerminal()) {}
     void Show(const std::string& file, const marc::Reader& reader, std::uint64_t records)
     {
         if (!shown_ || records % 20000 != 0) return;
         const std::uint64_t size = reader.Size();
-        marc::Print(stderr, "\r" + file + ": " + std::to_string(records) + " records, " +
+        console::Print(stderr, "\r" + file + ": " + std::to_string(records) + " records, " +
                                 std::to_string(size ? reader.Consumed() * 100 / size : 0) + "%");
         dirty_ = true;
     }
     void Clear()
     {
-        if (dirty_) marc::ClearProgressLine();
+        if (dirty_) console::ClearProgressLine();
         dirty_ = false;
     }
 
@@ -191,7 +201,7 @@ int Holdings(const Arguments& args)
             for (const std::string& file : args.plain) {
                 const auto report = [&](const marc::Skip& skip) {
                     progress.Clear();
-                    marc::Print(stderr,
+                    console::Print(stderr,
                                 file + " " + skip.where + (skip.recordRead ? ": " : ": skipped ") + skip.why + "\n");
                     ++(skip.recordRead ? readInPart : skipped);
                 };
@@ -221,7 +231,7 @@ int Holdings(const Arguments& args)
     if (skipped > 0) summary += "; " + std::to_string(skipped) + " skipped, each named above";
     if (readInPart > 0) summary += "; " + std::to_string(readInPart) + " read in part, each named above";
     if (replaced > 0) summary += "; characters code page 936 cannot hold (written as ?): " + std::to_string(replaced);
-    marc::Print(stderr, summary + "\n");
+    console::Print(stderr, summary + "\n");
     return 0;
 }
 
@@ -276,7 +286,7 @@ int TeamOrders(const std::string& teamFile, const std::string& output, const std
         return marc::WriteOrders(orders, output,
                                  extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
     });
-    marc::Print(stderr, "order records written: " + std::to_string(written) + "\n");
+    console::Print(stderr, "order records written: " + std::to_string(written) + "\n");
     return 0;
 }
 
@@ -327,7 +337,7 @@ int Orders(const Arguments& args)
         return marc::WriteOrders(store, output,
                                  extension == ".xml" ? marc::OrderFormat::MarcXml : marc::OrderFormat::Iso2709, options);
     });
-    marc::Print(stderr, "order records written: " + std::to_string(written) + "\n");
+    console::Print(stderr, "order records written: " + std::to_string(written) + "\n");
     return 0;
 }
 
@@ -336,13 +346,13 @@ int Orders(const Arguments& args)
 int main(int argc, char** argv)
 {
     try {
-        const std::vector<std::string> args = marc::Utf8Arguments(argc, argv);
+        const std::vector<std::string> args = console::Utf8Arguments(argc, argv);
         // A file may be named for every record skipped: write them in blocks
         // unless someone watches.
-        if (!marc::ErrorsOnTerminal()) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+        if (!console::ErrorsOnTerminal()) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
         const std::string command = args.size() > 1 ? args[1] : "";
         if (command == "--help" || command == "-h" || command == "help") {
-            marc::Print(stdout, std::string(kUsage) + marc::kUsageTail);
+            console::Print(stdout, std::string(kUsage) + kUsageTail);
             return 0;
         }
         if (command == "holdings")
@@ -352,11 +362,11 @@ int main(int argc, char** argv)
                                              "--currency-code", "--currency", "--catalogue", "--team"}));
         throw UsageError(command.empty() ? "" : "unknown command " + command);
     } catch (const UsageError& e) {
-        if (*e.what()) marc::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");
-        marc::Print(stderr, std::string(kUsage) + marc::kUsageTail);
+        if (*e.what()) console::Print(stderr, std::string("shelvo-marc: ") + e.what() + "\n");
+        console::Print(stderr, std::string(kUsage) + kUsageTail);
         return 2;
     } catch (const std::exception& e) {
-        marc::Print(stderr, "shelvo-marc: " + bookdata::ErrorBoxText(e.what()) + "\n");
+        console::Print(stderr, "shelvo-marc: " + bookdata::ErrorBoxText(e.what()) + "\n");
         return 1;
     }
 }

@@ -2,10 +2,7 @@
 
 #include <unistd.h>
 
-namespace marc {
-
-const char* const kUsageTail =
-    "(beside the program, or in ~/.local/share/Shelvo). The options and their defaults: man shelvo-marc.\n";
+namespace console {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
@@ -15,4 +12,4 @@ bool ErrorsOnTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void ClearProgressLine() { std::fputs("\r\033[K", stderr); }
 
-}  // namespace marc
+}  // namespace console

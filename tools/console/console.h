@@ -1,5 +1,5 @@
-// The command line and the console of shelvo-marc, one implementation per
-// system: arguments arrive as UTF-8, messages leave as the user's console
+// The command line and the console of the command-line tools, one
+// implementation per system: arguments arrive as UTF-8, messages leave as the user's console
 // shows them.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace marc {
+namespace console {
 
 // The program's arguments in UTF-8, the program's name first. On Windows
 // they are taken from the wide command line, whatever the code page.
@@ -25,8 +25,4 @@ bool ErrorsOnTerminal();
 // Takes back a progress line written with "\r".
 void ClearProgressLine();
 
-// The end of the usage text: where the store is found on this system, and
-// where the options are told.
-extern const char* const kUsageTail;
-
-}  // namespace marc
+}  // namespace console
