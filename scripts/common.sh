@@ -43,11 +43,13 @@ build() {
     cmake --build "$dir" -j "$JOBS"
 }
 
-# build_program DIR: configures (once) and builds the window program alone
-# into DIR, as DIR/app/Shelvo.
+# build_program DIR [cmake options...]: configures (once) and builds the
+# window program alone into DIR, as DIR/app/Shelvo.
 build_program() {
-    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$1" -j "$JOBS" --target Shelvo
+    local dir="$1"
+    shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target Shelvo
 }
 
 # Where built tools for other systems are kept between runs, outside the checkout.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the
 # book data tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the whole suite, then the window built without the MARC tools (a reduced
+# the whole suite, then the program built without the MARC tools (a reduced
 # set of switches must keep building), then the Debian package installed on this machine and
 # used by another user (tests/package/install_test.sh), then the Windows
 # build and its tests under Wine (scripts/windows.sh). Exits non-zero on any
@@ -20,8 +20,8 @@ echo "== All tests"
 build "$ROOT/build/test" -DSHELVO_WERROR=ON
 (cd "$ROOT/build/test" && ctest --output-on-failure -j "$JOBS")
 
-echo "== The window without the MARC tools, built"
-build "$ROOT/build/no-marc" -DSHELVO_MARC=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
+echo "== The program without the MARC tools, built"
+build_program "$ROOT/build/no-marc" -DSHELVO_MARC=OFF -DSHELVO_BENCH=OFF -DSHELVO_WERROR=ON
 
 echo "== Debian package, installed and used by another user"
 (cd "$ROOT/build/test" && rm -f shelvo_*.deb && cpack -G DEB >/dev/null)

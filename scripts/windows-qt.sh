@@ -7,7 +7,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages qt6-base-dev qt6-base-dev-tools libwine-dev >&2
 QT_VERSION_WANTED="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 
-# Modules and features left out: none of them is used by the program.
+# Modules and features left out: none of them is used or loaded by the
+# program. The Direct2D platform plugin alone would compile the Windows one a
+# second time; the graphics view, the wizard, MDI, undo stacks, the calendar
+# and the GIF and ICO readers are widgets and plugins no window of the program
+# has.
 QT_OPTIONS=(
     -DBUILD_SHARED_LIBS=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -15,6 +19,8 @@ QT_OPTIONS=(
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
     -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_sql_sqlite=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_graphicsview=OFF -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
+    -DFEATURE_undocommand=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
     -DFEATURE_testlib=ON -DFEATURE_widgets=ON
 )
 if reuse_cached_build qt "$QT_VERSION_WANTED" "${QT_OPTIONS[@]}" "$(sha256sum < "$ROOT/cmake/mingw-w64.cmake")"; then
@@ -48,7 +54,7 @@ cmake -S "$WORK/src" -B "$WORK/build" -G Ninja \
     "${QT_OPTIONS[@]}" >"$WORK/configure.log" 2>&1 \
     || { tail -40 "$WORK/configure.log" >&2; exit 1; }
 
-echo "== Building Qt for Windows (about 15 to 25 minutes on 2 cores)" >&2
+echo "== Building Qt for Windows (about 15 to 20 minutes on 2 cores)" >&2
 cmake --build "$WORK/build" -j "$JOBS" >"$WORK/build.log" 2>&1 \
     || { tail -40 "$WORK/build.log" >&2; exit 1; }
 cmake --install "$WORK/build" >"$WORK/install.log" 2>&1 \
