@@ -2,7 +2,9 @@
 // (1,000,000 records unless told), without and with a vendor's catalogue
 // loaded: the time from the Enter pressed in the book-number box to the
 // grids and panels filled and painted, and the time and memory the holdings
-// file takes to load. Usage:
+// file takes to load; then a title search for a common word (中国, in about
+// one title in six): Enter to painted, and what it adds to the window's
+// resident memory. Usage:
 //   window_search_bench [RECORDS] [SEARCHES] [TEAM-SERVER]
 // With a team server (a connection string), the searches are made again in
 // a window linked to that team. Runs on the display in DISPLAY (a virtual one under Xvfb), else off
@@ -124,6 +126,38 @@ Timings Searches(TShelvoMain& window, const Books& books, std::size_t count)
     return timings;
 }
 
+// Milliseconds from Enter in the title box to the window painted, for
+// `count` searches of `word`, and the resident memory they add.
+struct TitleSearches {
+    std::vector<double> ms;
+    int hits = 0;
+    double residentGrowth = 0;
+};
+
+TitleSearches SearchTitles(TShelvoMain& window, const QString& word, std::size_t count)
+{
+    TitleSearches result;
+    const double before = MegabytesResident();
+    double most = before;
+    for (std::size_t i = 0; i < count; ++i) {
+        window.edName->setText(word);
+        window.edName->setFocus();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(window.windowHandle(), &press);
+        QCoreApplication::sendEvent(window.windowHandle(), &release);
+        window.repaint();
+        result.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QApplication::processEvents();
+        most = std::max(most, MegabytesResident());
+    }
+    result.hits = window.lstDetail->RowCount() - 1;
+    result.residentGrowth = most - before;
+    return result;
+}
+
 void Print(const char* name, const std::vector<double>& all, bool withCatalogue)
 {
     // Searches i: held when i is even; listed in the catalogue when i / 2 is.
@@ -196,6 +230,12 @@ int main(int argc, char** argv)
     std::printf("From Enter to every event handled (with a catalogue: the look for the same title too):\n");
     Print("without catalogue", without.all, false);
     Print("with a 200,000-title catalogue", with.all, true);
+
+    const TitleSearches titles = SearchTitles(window, QString::fromUtf8("中国"), 20);
+    std::printf("Title search for 中国 (%d hits, %.1f%% of the records), Enter to painted: median %.2f ms, p95 %.2f ms "
+                "(%zu searches); resident memory %+.0f MB at the most\n",
+                titles.hits, 100.0 * titles.hits / static_cast<double>(records), Median(titles.ms),
+                Percentile(titles.ms, 0.95), titles.ms.size(), titles.residentGrowth);
     if (argc < 4) return 0;
 
     // The same searches in a window linked to a buying team (its server

@@ -121,6 +121,10 @@ void CheckLoaded(const std::string& path, const std::vector<std::string>& lines,
             Require(count == rows.size(), "LoadedHoldings counted other rows than it handed out");
             Require(rows == ReferenceLookup(lines, search, key),
                     "LoadedHoldings listed other rows than the rules give");
+            const std::vector<std::uint64_t> found = loaded.Find(search, key);
+            Require(found.size() == rows.size(), "LoadedHoldings found other records than it listed");
+            for (std::size_t i = 0; i < found.size(); ++i)
+                Require(loaded.RowAt(found[i], i + 1) == rows[i], "A found record's row is not the one listed");
         }
     }
 }

@@ -158,7 +158,7 @@ private:
     // The holdings file in use, read and indexed; read again first when
     // another file was chosen or the file has changed on disk. Raises as
     // opening and reading the file does.
-    const bookdata::LoadedHoldings& Holdings();
+    std::shared_ptr<const bookdata::LoadedHoldings> Holdings();
     // Lists the selection again the last way, or all of it when that leaves
     // out the purchase numbered `number`, and makes the purchase's row current.
     void ShowPurchase(std::int32_t number);
@@ -220,7 +220,8 @@ private:
     struct Offer {
         std::string bookNumber, title, publisher, priceText;
     };
-    std::unique_ptr<bookdata::LoadedHoldings> holdings_;
+    // Shared with the holdings grid, whose rows are made from it as shown.
+    std::shared_ptr<const bookdata::LoadedHoldings> holdings_;
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::optional<bookdata::FileStamp> catalogueStamp_;
     std::optional<Offer> offer_;

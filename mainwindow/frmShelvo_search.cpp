@@ -112,30 +112,49 @@ void TShelvoMain::btNameClick()
     appState.SearchByIsbn = false;
 }
 
+namespace {
+
+// A listing of the holdings grid up to this long is kept as text while
+// another file is read, so that the file it came from can go first.
+constexpr int kRowsKeptWhileReading = 10000;
+
+}  // namespace
+
 void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box)
 {
     const std::string key = bookdata::Trim(box->Text());
-    const std::size_t found = ListIntoGrid(lstDetail, [&](GridRows& rows, const std::function<void()>& opened) {
-        // The grid is reset only once the file is known to read.
-        const bookdata::LoadedHoldings& holdings = Holdings();
-        opened();
-        return holdings.Lookup(search, key, [&rows](const bookdata::HoldingsRow& row) {
-            rows.emplace_back(row.begin(), row.end());
-        });
+    palWait->show();
+    palWait->Refresh();
+    struct Finish {
+        platform::Panel* wait;
+        ~Finish() { wait->hide(); }
+    } finish{palWait};
+    // The grid is changed only once the file is known to read. A search
+    // that finds a million records costs their positions; the rows are
+    // made as the grid shows them.
+    const std::shared_ptr<const bookdata::LoadedHoldings> holdings = Holdings();
+    const auto found = std::make_shared<const std::vector<std::uint64_t>>(holdings->Find(search, key));
+    palWait->hide();
+    lstDetail->ShowMadeRows(found->size(), [holdings, found](std::size_t index) {
+        const bookdata::HoldingsRow row = holdings->RowAt((*found)[index], index + 1);
+        return std::vector<std::string>(row.begin(), row.end());
     });
-    palMess1->setVisible(found == 0);
+    palMess1->setVisible(found->empty());
     box->selectAll();
     platform::SetFocus(box);
 }
 
-const bookdata::LoadedHoldings& TShelvoMain::Holdings()
+std::shared_ptr<const bookdata::LoadedHoldings> TShelvoMain::Holdings()
 {
     if (!holdings_ || holdings_->Path() != appState.DataFileName || !holdings_->Unchanged()) {
-        // The old bytes go before the new ones come.
+        // The old bytes go before the new ones come; the grid keeps a short
+        // listing of them, which stays when the new file cannot be read.
+        if (lstDetail->RowCount() - 1 <= kRowsKeptWhileReading) lstDetail->HoldRowsAsText();
+        else lstDetail->Clear();
         holdings_.reset();
-        holdings_ = std::make_unique<bookdata::LoadedHoldings>(appState.DataFileName);
+        holdings_ = std::make_shared<const bookdata::LoadedHoldings>(appState.DataFileName);
     }
-    return *holdings_;
+    return holdings_;
 }
 
 void TShelvoMain::RefreshKu_ISBN() { ShowHoldings(bookdata::HoldingsSearch::ByBookNumber, edBookId); }

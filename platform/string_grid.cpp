@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 #include <QPalette>
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/gbk.h"
 
@@ -23,7 +25,7 @@ int StringGridModel::columnCount(const QModelIndex& parent) const { return paren
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return FromGbk(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+    if (role == Qt::DisplayRole) return FromGbk(Cell(index.column(), index.row()));
     if (role == Qt::BackgroundRole && index.column() == 0) return QPalette().color(QPalette::Button);
     if (role == Qt::ForegroundRole && index.column() == 0) return QPalette().color(QPalette::ButtonText);
     if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
@@ -41,6 +43,7 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
 void StringGridModel::SetRows(int rows)
 {
     rows = std::max(rows, 1);
+    if (make_) HoldMadeRows(std::min(rows, madeRows_));
     const int now = Rows();
     if (rows > now) {
         beginInsertRows({}, now, rows - 1);
@@ -55,11 +58,76 @@ void StringGridModel::SetRows(int rows)
 
 const std::string& StringGridModel::Cell(int column, int row) const
 {
-    return rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+    if (!make_) return rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+    if (row < 0 || row >= madeRows_ || column < 0 || column >= columns_) throw std::out_of_range("grid cell");
+    static const std::string none;
+    const std::vector<std::string>& cells = MadeRow(row);
+    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : none;
+}
+
+const std::vector<std::string>& StringGridModel::MadeRow(int row) const
+{
+    if (const auto at = made_.find(row); at != made_.end()) return at->second;
+    if (madeOrder_.size() == kMadeRowsKept) {
+        made_.erase(madeOrder_.front());
+        madeOrder_.pop_front();
+    }
+    madeOrder_.push_back(row);
+    return made_.emplace(row, make_(static_cast<std::size_t>(row))).first->second;
+}
+
+void StringGridModel::HoldMadeRows(int keep)
+{
+    const int now = madeRows_;
+    if (keep < now) {
+        beginRemoveRows({}, keep, now - 1);
+        madeRows_ = keep;
+        endRemoveRows();
+    }
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(static_cast<std::size_t>(keep));
+    for (int r = 0; r < keep; ++r) {
+        std::vector<std::string> cells = MadeRow(r);
+        cells.resize(static_cast<std::size_t>(columns_));
+        rows.push_back(std::move(cells));
+    }
+    rows_ = std::move(rows);
+    make_ = nullptr;
+    madeRows_ = 0;
+    made_.clear();
+    madeOrder_.clear();
+}
+
+void StringGridModel::HoldRowsAsText()
+{
+    if (make_) HoldMadeRows(madeRows_);
+}
+
+void StringGridModel::ShowMadeRows(int count, RowMaker make)
+{
+    count = std::max(count, 1);
+    if (Rows() > 1) {
+        beginRemoveRows({}, 1, Rows() - 1);
+        if (make_) madeRows_ = 1;
+        else rows_.resize(1);
+        endRemoveRows();
+    }
+    make_ = std::move(make);
+    madeRows_ = 1;
+    rows_.clear();
+    made_.clear();
+    madeOrder_.clear();
+    emit dataChanged(index(0, 0), index(0, columns_ - 1));
+    if (count > 1) {
+        beginInsertRows({}, 1, count - 1);
+        madeRows_ = count;
+        endInsertRows();
+    }
 }
 
 void StringGridModel::SetCell(int column, int row, const std::string& text)
 {
+    if (make_) HoldMadeRows(madeRows_);
     rows_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = text;
     emit dataChanged(index(row, column), index(row, column));
 }
@@ -84,6 +152,7 @@ void StringGridModel::SetColumns(int columns)
 void StringGridModel::PutRows(int firstRow, const std::vector<std::vector<std::string>>& rows)
 {
     if (rows.empty()) return;
+    if (make_) HoldMadeRows(madeRows_);
     const int last = firstRow + static_cast<int>(rows.size()) - 1;
     if (last >= Rows()) SetRows(last + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -205,6 +274,16 @@ void StringGrid::PutRows(int firstRow, const std::vector<std::vector<std::string
     model_->PutRows(firstRow - 1, rows);
     KeepCurrentRow(row);
 }
+
+void StringGrid::ShowMadeRows(std::size_t count, RowMaker make)
+{
+    if (count == 0) return Clear();
+    model_->ShowMadeRows(static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max())),
+                         std::move(make));
+    KeepCurrentRow(1);
+}
+
+void StringGrid::HoldRowsAsText() { model_->HoldRowsAsText(); }
 
 void StringGrid::SetColWidth(int column, int width) { setColumnWidth(column, std::max(width, 0)); }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bookdata/convert.h"
 #include "bookdata/hit_scanner.h"
@@ -89,50 +90,76 @@ inline std::string_view IndexKey(std::string_view number, Isbn13& digits)
     return {digits.data(), digits.size()};
 }
 
-// Applies the record rules to one line's text and hands out the row of each
-// matching record, numbered in the order they are examined.
+// A record line's fields, as far as the line has them, and how many
+// separators it holds (at most one less than the fields; 0: no record).
+struct RecordFields {
+    std::array<std::string_view, HoldingsField::Count> fields{};
+    int separators = 0;
+};
+
+inline RecordFields SplitRecord(std::string_view line)
+{
+    RecordFields record;
+    std::string_view rest = line;
+    for (; record.separators < HoldingsField::Count - 1; ++record.separators) {
+        const std::size_t at = rest.find(kSeparator);
+        if (at == std::string_view::npos) break;
+        record.fields[record.separators] = rest.substr(0, at);
+        rest.remove_prefix(at + kSeparator.size());
+    }
+    record.fields[record.separators] =
+        record.separators == HoldingsField::Count - 1 ? rest.substr(0, rest.find(kSeparator)) : rest;
+    return record;
+}
+
+// The grid row of a record, numbered `runningNumber`.
+inline HoldingsRow RowOfRecord(const RecordFields& record, std::size_t runningNumber)
+{
+    const auto& fields = record.fields;
+    HoldingsRow row;
+    row[HoldingsColumn::RunningNumber] = IntToStr(static_cast<std::int64_t>(runningNumber));
+    row[HoldingsColumn::BookNumber] = fields[HoldingsField::BookNumber];
+    row[HoldingsColumn::Title] = fields[HoldingsField::Title];
+    row[HoldingsColumn::Publisher] = fields[HoldingsField::Publisher];
+    row[HoldingsColumn::Author] = fields[HoldingsField::Author];
+    row[HoldingsColumn::Stock] = PadCount(fields[HoldingsField::Stock]);
+    row[HoldingsColumn::UnitPrice] = PadPrice(fields[HoldingsField::UnitPrice]);
+    row[HoldingsColumn::PublicationDate] = fields[HoldingsField::PublicationDate];
+    row[HoldingsColumn::Subtitle] = fields[HoldingsField::Subtitle];
+    return row;
+}
+
+// Applies the record rules to one line's text and hands out each matching
+// record, numbered in the order they are examined: its row to `onRow`, or
+// the position of its line (from `base`) into `positions`.
 class RecordMatcher {
 public:
     RecordMatcher(HoldingsSearch search, std::string_view key, const std::function<void(const HoldingsRow&)>& onRow)
-        : search_(search), key_(key), keyIsIsbn13_(IsIsbn13Key(key)), onRow_(onRow)
+        : search_(search), key_(key), keyIsIsbn13_(IsIsbn13Key(key)), onRow_(&onRow)
+    {
+    }
+    RecordMatcher(HoldingsSearch search, std::string_view key, const char* base, std::vector<std::uint64_t>& positions)
+        : search_(search), key_(key), keyIsIsbn13_(IsIsbn13Key(key)), base_(base), positions_(&positions)
     {
     }
 
-    void Examine(std::string_view line)
+    // `line` is the text of the line that starts at `lineStart`.
+    void Examine(std::string_view line, const char* lineStart)
     {
         if (line.size() < 10) return;
         // By book number, the number is tested before the line is split.
         if (search_ == HoldingsSearch::ByBookNumber &&
             !BookNumberFinds(line.substr(0, line.find(kSeparator)), key_, keyIsIsbn13_))
             return;
-        std::array<std::string_view, HoldingsField::Count> fields{};
-        int separators = 0;
-        std::string_view rest = line;
-        for (; separators < HoldingsField::Count - 1; ++separators) {
-            const std::size_t at = rest.find(kSeparator);
-            if (at == std::string_view::npos) break;
-            fields[separators] = rest.substr(0, at);
-            rest.remove_prefix(at + kSeparator.size());
-        }
-        if (separators == 0) return;
-        fields[separators] = separators == HoldingsField::Count - 1 ? rest.substr(0, rest.find(kSeparator)) : rest;
-
+        const RecordFields record = SplitRecord(line);
+        if (record.separators == 0) return;
         if (search_ == HoldingsSearch::ByTitlePart &&
-            !(separators > HoldingsField::Title && BytePos(key_, fields[HoldingsField::Title]) != 0))
+            !(record.separators > HoldingsField::Title && BytePos(key_, record.fields[HoldingsField::Title]) != 0))
             return;
 
         ++found_;
-        HoldingsRow row;
-        row[HoldingsColumn::RunningNumber] = IntToStr(static_cast<std::int64_t>(found_));
-        row[HoldingsColumn::BookNumber] = fields[HoldingsField::BookNumber];
-        row[HoldingsColumn::Title] = fields[HoldingsField::Title];
-        row[HoldingsColumn::Publisher] = fields[HoldingsField::Publisher];
-        row[HoldingsColumn::Author] = fields[HoldingsField::Author];
-        row[HoldingsColumn::Stock] = PadCount(fields[HoldingsField::Stock]);
-        row[HoldingsColumn::UnitPrice] = PadPrice(fields[HoldingsField::UnitPrice]);
-        row[HoldingsColumn::PublicationDate] = fields[HoldingsField::PublicationDate];
-        row[HoldingsColumn::Subtitle] = fields[HoldingsField::Subtitle];
-        onRow_(row);
+        if (positions_) positions_->push_back(static_cast<std::uint64_t>(lineStart - base_));
+        else (*onRow_)(RowOfRecord(record, found_));
     }
 
     std::size_t found() const { return found_; }
@@ -141,7 +168,9 @@ private:
     HoldingsSearch search_;
     std::string_view key_;
     bool keyIsIsbn13_;
-    const std::function<void(const HoldingsRow&)>& onRow_;
+    const std::function<void(const HoldingsRow&)>* onRow_ = nullptr;
+    const char* base_ = nullptr;
+    std::vector<std::uint64_t>* positions_ = nullptr;
     std::size_t found_ = 0;
 };
 
@@ -197,7 +226,7 @@ public:
     bool ExamineLine(const char* begin, const char* end)
     {
         if (begin != end && *begin == kCtrlZ) return false;
-        matcher_.Examine(LineText(begin, end, scratch_));
+        matcher_.Examine(LineText(begin, end, scratch_), begin);
         return true;
     }
 

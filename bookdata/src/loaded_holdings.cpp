@@ -143,22 +143,44 @@ void LoadedHoldings::Index()
     }
 }
 
-std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
-                                   const std::function<void(const HoldingsRow&)>& onRow) const
+void LoadedHoldings::Search(HoldingsSearch search, std::string_view key, detail::RecordMatcher& matcher) const
 {
     const char* const begin = bytes_->data() + 1;
     const char* const end = begin + size_;
-    detail::RecordMatcher matcher(search, key, onRow);
     detail::LineExaminer examiner(search, key, matcher);
     if (search == HoldingsSearch::ByTitlePart) {
         examiner.ExamineLines(begin, end);
-        return matcher.found();
+        return;
     }
     // Lines of one index key come in file order, each once.
     Isbn13 digits;
     index_.Candidates(detail::IndexKey(key, digits),
                       [&](std::uint64_t at) { examiner.ExamineLine(begin + at, detail::LineEnd(begin + at, end)); });
+}
+
+std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
+                                   const std::function<void(const HoldingsRow&)>& onRow) const
+{
+    detail::RecordMatcher matcher(search, key, onRow);
+    Search(search, key, matcher);
     return matcher.found();
+}
+
+std::vector<std::uint64_t> LoadedHoldings::Find(HoldingsSearch search, std::string_view key) const
+{
+    std::vector<std::uint64_t> positions;
+    detail::RecordMatcher matcher(search, key, bytes_->data() + 1, positions);
+    Search(search, key, matcher);
+    return positions;
+}
+
+HoldingsRow LoadedHoldings::RowAt(std::uint64_t position, std::size_t runningNumber) const
+{
+    const char* const begin = bytes_->data() + 1;
+    const char* const line = begin + position;
+    std::string scratch;
+    const std::string_view text = detail::LineText(line, detail::LineEnd(line, begin + size_), scratch);
+    return detail::RowOfRecord(detail::SplitRecord(text), runningNumber);
 }
 
 bool LoadedHoldings::Unchanged() const

@@ -221,3 +221,32 @@ TEST(KeyIndex, HandsOutEveryPositionOfAKeyInTheOrderAdded)
     KeyIndex empty;
     empty.Candidates("x", [](std::uint64_t) { ADD_FAILURE() << "an empty index handed out a position"; });
 }
+
+// The positions Find gives make, through RowAt, the very rows Lookup hands
+// out: records cut short, CRs inside a line, lines that are no records and
+// numbers in other forms among them.
+TEST(LoadedHoldings, FoundPositionsMakeTheRowsLookupGives)
+{
+    const std::string bytes = kHeader + Record("9787111075851", "Data Structures") +
+                              "9787111075851^^Data^^cut short\r\n" + "short\r\n" + "no separator here at all\r\n" +
+                              Record("7-111-07585-2", "Data, old number") + "9787111075851^^Da\rta^^S^^A^^P^^2013^^1^^2\r\n" +
+                              Record("9787000000000", "Other data") + "9787111075851^^Title^^S^^A^^P^^D^^1.5^^4^^extra";
+    TempDir dir;
+    const std::string path = dir.File("holdings.txt");
+    WriteBytes(path, bytes);
+    const LoadedHoldings loaded(path);
+    const std::pair<HoldingsSearch, std::string> searches[] = {
+        {HoldingsSearch::ByBookNumber, "9787111075851"}, {HoldingsSearch::ByBookNumber, "7-111-07585-2"},
+        {HoldingsSearch::ByTitlePart, "Data"},         {HoldingsSearch::ByTitlePart, "ta"},
+        {HoldingsSearch::ByTitlePart, "nothing"},      {HoldingsSearch::ByBookNumber, "9789999999999"}};
+    for (const auto& [search, key] : searches) {
+        SCOPED_TRACE(key);
+        std::vector<HoldingsRow> looked;
+        loaded.Lookup(search, key, [&](const HoldingsRow& row) { looked.push_back(row); });
+        const std::vector<std::uint64_t> found = loaded.Find(search, key);
+        std::vector<HoldingsRow> made;
+        for (std::size_t i = 0; i < found.size(); ++i) made.push_back(loaded.RowAt(found[i], i + 1));
+        EXPECT_EQ(made, looked);
+    }
+    EXPECT_EQ(loaded.Find(HoldingsSearch::ByBookNumber, "9787111075851").size(), 5u);
+}

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
+#include <set>
 
 #include "platform/controls.h"
 #include "platform/gbk.h"
@@ -186,6 +188,56 @@ TEST(StringGrid, RowsCellsAndCurrentRow)
     EXPECT_EQ(grid.Row(), 3);
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(grid.tabKeyNavigation());
+}
+
+// A long listing whose rows are made as they are shown: only what is shown
+// or asked for is made, the columns keep their widths, and a change of the
+// cells, Clear or HoldRowsAsText leaves rows held as text that need the
+// maker no more.
+TEST(StringGrid, MadeRowsAreMadeOnlyWhenShownOrAskedFor)
+{
+    StringGrid grid(3, StringGrid::Selects::Rows, nullptr);
+    grid.resize(300, 120);
+    grid.SetColWidth(1, 77);
+    grid.PutRows(1, {{"x", "old"}, {"y", "old"}});
+    grid.SetRow(2);
+    auto made = std::make_shared<std::set<std::size_t>>();
+    const auto maker = [made](std::size_t i) {
+        made->insert(i);
+        return std::vector<std::string>{std::to_string(i + 1), "t" + std::to_string(i)};
+    };
+    grid.ShowMadeRows(1000000, maker);
+    EXPECT_EQ(grid.RowCount(), 1000001);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.ColWidth(1), 77);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QApplication::processEvents();
+    EXPECT_FALSE(made->empty());
+    EXPECT_LT(made->size(), 50u);  // the rows painted, not the million
+    EXPECT_EQ(grid.Cells(1, 999999), "t999998");
+    EXPECT_EQ(grid.Cells(2, 999999), "");  // a column the maker gave nothing for
+    EXPECT_EQ(grid.model()->data(grid.model()->index(4, 1)).toString(), "t4");
+
+    grid.ShowMadeRows(3, maker);
+    grid.SetCells(0, 2, "changed");
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Cells(0, 2), "changed");
+    EXPECT_EQ(grid.Cells(1, 3), "t2");
+
+    grid.ShowMadeRows(2, maker);
+    grid.HoldRowsAsText();
+    made->clear();
+    EXPECT_EQ(grid.Cells(1, 2), "t1");
+    EXPECT_TRUE(made->empty());
+
+    grid.ShowMadeRows(5, maker);
+    grid.Clear();
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cells(1, 1), "");
+    grid.ShowMadeRows(0, maker);  // nothing found: as Clear
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cells(1, 1), "");
 }
 
 TEST(Label, RightAlignedLabelKeepsItsRightEdge)

@@ -8,16 +8,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/key_index.h"
 
 namespace bookdata {
+
+namespace detail {
+class RecordMatcher;
+}
 
 class LoadedHoldings {
 public:
@@ -29,6 +35,14 @@ public:
     // As LookupHoldings on the file as it was read.
     std::size_t Lookup(HoldingsSearch search, std::string_view key,
                        const std::function<void(const HoldingsRow&)>& onRow) const;
+
+    // The records Lookup finds, as the positions of their lines, in the
+    // order Lookup hands them out: a search that finds a million records
+    // costs eight bytes each, and RowAt makes the rows shown.
+    std::vector<std::uint64_t> Find(HoldingsSearch search, std::string_view key) const;
+    // The row Lookup hands out for the record at `position` (one that Find
+    // gave) as its `runningNumber`th.
+    HoldingsRow RowAt(std::uint64_t position, std::size_t runningNumber) const;
 
     // True while the file's stamp is the one it had when it was read; false
     // once it is changed, replaced, truncated, deleted or unreadable.
@@ -44,6 +58,7 @@ public:
 private:
     void Read(InFile& file);
     void Index();
+    void Search(HoldingsSearch search, std::string_view key, detail::RecordMatcher& matcher) const;
 
     std::string path_;
     FileStamp stamp_;
