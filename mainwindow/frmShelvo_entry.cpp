@@ -214,6 +214,16 @@ void TShelvoMain::ShowPurchase(std::int32_t number)
 void TShelvoMain::StoreMayHaveChanged()
 {
     try {
+        // Looked at only while no other copy is changing it: on Windows even
+        // a look could make the other copy's replacement of the store fail.
+        // A store being changed is looked at again at the next check.
+        std::optional<bookdata::FileLock> lock;
+        try {
+            lock.emplace(bookdata::StoreLockPath(appState.SelBookFile), std::chrono::milliseconds(0));
+        } catch (const bookdata::IoError& e) {
+            if (e.code() == static_cast<int>(bookdata::IoCode::InUse)) return;
+            // No lock can be made here (a read-only folder): nothing changes the store either.
+        }
         const auto stamp = bookdata::StampOf(appState.SelBookFile);
         if (stamp && stamp != storeStamp_) {
             GetSum();

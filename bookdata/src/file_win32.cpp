@@ -422,15 +422,24 @@ DWORD ReplaceError(DWORD err, const std::wstring& target)
 
 }  // namespace
 
-// MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+// MOVEFILE_WRITE_THROUGH returns only once the move is on the disk. A file
+// that another program has open only for a moment (a copy of this program
+// looking at the store it watches, a virus scanner) is tried again for a
+// short while before the move is given up.
 void detail::MoveOver(const std::string& replacement, const std::string& file)
 {
-    const std::wstring wideTarget = Wide(file);
-    if (!::MoveFileExW(Wide(replacement).c_str(), wideTarget.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = ReplaceError(::GetLastError(), wideTarget);
+    const std::wstring wideTarget = Wide(file), wideReplacement = Wide(replacement);
+    const ULONGLONG giveUp = ::GetTickCount64() + 500;
+    for (;;) {
+        if (::MoveFileExW(wideReplacement.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        const DWORD err = ::GetLastError();
+        if ((err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) && ::GetTickCount64() < giveUp) {
+            ::Sleep(10);
+            continue;
+        }
         RemoveFileQuietly(replacement);
-        ThrowIoError(static_cast<int>(err), file);
+        ThrowIoError(static_cast<int>(ReplaceError(err, wideTarget)), file);
     }
 }
 

@@ -74,7 +74,7 @@ std::optional<SelectionTotals> ComputeTotals(const std::string& path)
     SelectionTotals totals;
     store.ReadLine();
     while (!store.Eof()) {
-        totals.Kinds = AddWrapping(totals.Kinds, 1);
+        totals.Kinds = AddWrapping(static_cast<std::int32_t>(totals.Kinds), 1);
         const std::string line = store.ReadLine();
         std::string_view rest = line;
         for (int i = 0; i < 4; ++i) NextField(rest);
@@ -84,7 +84,7 @@ std::optional<SelectionTotals> ComputeTotals(const std::string& path)
             copiesText = rest;
         }
         const std::int32_t copies = StrToInt(copiesText);
-        totals.Copies = AddWrapping(totals.Copies, copies);
+        totals.Copies = AddWrapping(static_cast<std::int32_t>(totals.Copies), copies);
         const long double price = StrToFloat(priceText);
         totals.Amount = static_cast<double>(static_cast<long double>(totals.Amount) + price * copies);
     }

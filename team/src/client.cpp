@@ -209,17 +209,17 @@ std::shared_ptr<const std::vector<Purchase>> Client::Others() const
     return othersListed_;
 }
 
-void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
+void Client::TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<std::string, std::int32_t>>* heard)
 {
-    bool changed = all;
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
-        if (all) others_.clear();
         for (const ServerRow& row : rows) {
             if (row.store == storeId_) continue;
             changed = true;
             if (!login_.empty() && row.owner == login_) sameLoginStores_.insert(row.store);
             const Key key{row.store, row.number};
+            if (heard) heard->insert(key);
             // A row the team's tables would not take now (left from an older
             // server) is no purchase to this program.
             if (row.deleted || !Unfit(row).empty()) {
@@ -229,6 +229,24 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, bool all)
             others_[key] = Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer), bookdata::Utf8ToGbk(row.isbn),
                                     bookdata::Utf8ToGbk(row.title), bookdata::Utf8ToGbk(row.publisher),
                                     bookdata::Utf8ToGbk(row.price), row.copies};
+        }
+        if (changed) othersListed_.reset();
+    }
+    if (changed && changed_) changed_();
+}
+
+void Client::KeepOnlyOthers(const std::set<std::pair<std::string, std::int32_t>>& heard)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = others_.begin(); it != others_.end();) {
+            if (heard.count(it->first)) {
+                ++it;
+            } else {
+                it = others_.erase(it);
+                changed = true;
+            }
         }
         if (changed) othersListed_.reset();
     }
@@ -256,15 +274,19 @@ void Client::Run()
     // Everything the server changed since last asked, into the mirror and
     // Others().
     const auto hear = [&](bool all = false) {
-        // In pages, so that a team's whole selection is never twice in memory.
+        // In pages, so that a team's whole selection is never twice in
+        // memory. Heard all again, the purchases heard before stay in the
+        // totals until the last page; then those not heard again go.
+        std::set<Key> heard;
         if (all) mirror = Mirror(storeId_);
-        for (bool first = true;; first = false) {
+        for (;;) {
             std::vector<ServerRow> rows = server->ChangedSince(mirror.seen, kRowsPerPage);
             const bool more = rows.size() == kRowsPerPage;
-            TakeOthers(rows, all && first);
+            TakeOthers(rows, all ? &heard : nullptr);
             mirror.Take(std::move(rows));
             if (!more) break;
         }
+        if (all) KeepOnlyOthers(heard);
     };
     // Sends the store when the window said it changed, and every few
     // seconds in case another program changed it. The store is looked at
@@ -297,7 +319,11 @@ void Client::Run()
         }
         if (!kept.empty())
             keptWhy = "本机有" + std::to_string(kept.size()) + "条选购不合团队的要求，未发给团队（" + keptWhy + "）";
-        server->Write(mirror.Differences(storeId_, *local, kept));
+        const std::vector<ServerRow> writes = mirror.Differences(storeId_, *local, kept);
+        if (!writes.empty()) {
+            server->Write(writes);
+            server->Announce();
+        }
         hear();
         Publish({LinkState::Connected, keptWhy});
         std::lock_guard lock(mutex_);
@@ -339,8 +365,9 @@ void Client::Run()
                     std::lock_guard lock(mutex_);
                     storeChanged_ = true;
                 }
+                // The store is sent by the loop below, which keeps the
+                // connection when the server is busy.
                 Publish({LinkState::Connected, {}});
-                send();
                 failures = 0;
                 lastHeard = std::chrono::steady_clock::now();
             } catch (const ServerError& e) {
@@ -366,8 +393,10 @@ void Client::Run()
                 lastHeard = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - lastHeard > std::chrono::seconds(kIdleSeconds)) {
                 // A server that stopped answering would otherwise look
-                // connected as long as nothing is sent.
+                // connected as long as nothing is sent; and a change whose
+                // notice was lost is heard all the same.
                 server->Ping();
+                hear();
                 lastHeard = std::chrono::steady_clock::now();
             }
         } catch (const ServerError& e) {

@@ -103,6 +103,26 @@ CREATE TABLE shelvo.buyers (
 );
 CREATE TABLE shelvo.clock (one boolean PRIMARY KEY DEFAULT true CHECK (one));
 INSERT INTO shelvo.clock DEFAULT VALUES;
+-- A write never sends a notice itself: a queue of notices filled by anyone
+-- would make every write fail. The writer sends one after its write, and
+-- each program also looks for news every few seconds.
+DROP TRIGGER IF EXISTS announce ON shelvo.purchases;
+DROP FUNCTION IF EXISTS shelvo.announce();
+-- A buyer's purchases not deleted, counted at each write.
+CREATE INDEX purchases_live_owner ON shelvo.purchases (owner) WHERE NOT deleted;
+-- Only the team connects to the team's database, and a transaction left
+-- open (a write in psql never committed) holds the team's writes up for
+-- half a minute at the most. Where the tables' maker is not the database's
+-- owner, the leader does this by hand (README).
+DO $$ BEGIN
+    EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'shelvo_buyers') THEN
+        EXECUTE format('GRANT CONNECT ON DATABASE %I TO shelvo_buyers', current_database());
+    END IF;
+    EXECUTE format('ALTER DATABASE %I SET idle_in_transaction_session_timeout = %L', current_database(), '30s');
+EXCEPTION WHEN insufficient_privilege THEN
+    RAISE NOTICE 'the team''s database is left open: %', SQLERRM;
+END $$;
 
 
 CREATE OR REPLACE FUNCTION shelvo.stamp() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -140,7 +160,8 @@ ALTER TABLE shelvo.purchases
 -- mark it had (`was`) and takes the store over with its new one, unless
 -- another copy took it first. Raises SV001 with the owner's login as detail
 -- when another login has the store, SV002 when another copy of the folder
--- has it, SV004 when it is a store of before that other logins wrote too.
+-- has it, SV004 when it is a store of before that another login wrote, or
+-- nobody known (the first tables had no owners).
 CREATE FUNCTION shelvo.link_store(wanted text, was text, mark text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -148,7 +169,7 @@ DECLARE
     current text;
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM shelvo.stores WHERE store = wanted) AND EXISTS (
-        SELECT 1 FROM shelvo.purchases WHERE store = wanted AND owner <> session_user AND owner <> '') THEN
+        SELECT 1 FROM shelvo.purchases WHERE store = wanted AND owner <> session_user) THEN
         RAISE EXCEPTION USING ERRCODE = 'SV004', MESSAGE = 'other logins wrote the store before';
     END IF;
     INSERT INTO shelvo.stores (store, owner, folder) VALUES (wanted, session_user, mark)
@@ -182,6 +203,14 @@ DECLARE
 BEGIN
     PERFORM shelvo.link_store(wanted, NULL, mark);
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
+    -- Every colleague's program holds every purchase not deleted: a buyer
+    -- has 50000 at the most.
+    IF (SELECT count(*) FROM shelvo.purchases p WHERE p.owner = session_user AND NOT p.deleted)
+       + (SELECT count(*) FROM unnest(numbers, deleted) AS r(n, d) WHERE NOT r.d AND NOT EXISTS (
+              SELECT 1 FROM shelvo.purchases p WHERE p.store = wanted AND p.number = r.n AND NOT p.deleted))
+       > 50000 THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV005', MESSAGE = 'more than 50000 purchases of one buyer';
+    END IF;
     SELECT name INTO shown FROM shelvo.buyers WHERE login = session_user;
     shown := coalesce(shown, session_user::text);
     INSERT INTO shelvo.purchases AS p (store, number, buyer, isbn, title, publisher, price, copies, deleted,

@@ -40,8 +40,11 @@ constexpr const char* kStartAnew =
     "若本文件夹要另行采购，请删除本文件夹中的 team.id，重新启动 Shelvo 并在问题“是否删除以前的选购信息”中选“是”"
     "（会先备份），以免团队中出现重复的选购。未写入任何内容";
 
+// A deleted purchase is only its store and number to a program: its texts
+// stay on the server.
 constexpr const char* kChanged = R"sql(
-SELECT store, number, buyer, isbn, title, publisher, price, copies, deleted, revision, owner
+SELECT store, number, buyer, CASE WHEN deleted THEN '' ELSE isbn END, CASE WHEN deleted THEN '' ELSE title END,
+       CASE WHEN deleted THEN '' ELSE publisher END, price, copies, deleted, revision, owner
 FROM shelvo.purchases WHERE revision > $1::bigint ORDER BY revision LIMIT $2::bigint
 )sql";
 
@@ -443,6 +446,15 @@ void Server::WriteStore(const std::vector<ServerRow>& rows)
 }
 
 std::string Server::Login() const { return PQuser(conn_.get()) ? PQuser(conn_.get()) : ""; }
+
+void Server::Announce()
+{
+    try {
+        Run(conn_.get(), "SELECT pg_notify('shelvo_purchases', '')", {}, "无法通知团队", cancelled_);
+    } catch (const ServerError& e) {
+        if (e.kind() != ServerError::Kind::Refused) throw;
+    }
+}
 
 void Server::Ping() { Run(conn_.get(), "SELECT 1", {}, "团队服务器无响应", cancelled_, false, kPingSeconds); }
 

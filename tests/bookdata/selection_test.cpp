@@ -46,6 +46,8 @@ TEST(TotalsText, RendersInCodePage936)
     EXPECT_EQ(TotalsText({}), EmptyTotalsText);
     EXPECT_EQ(TotalsText({3, 7, 125.4}), "\xd7\xdc\xb9\xb2" "3\xd6\xd6\xa3\xac" "7\xb2\xe1\xa3\xac" "125.40\xd4\xaa");
     EXPECT_EQ(TotalsText({1, -2, -3}), "\xd7\xdc\xb9\xb2" "1\xd6\xd6\xa3\xac" "-2\xb2\xe1\xa3\xac" "-3.00\xd4\xaa");
+    // A team's totals pass what 32 bits hold.
+    EXPECT_EQ(TotalsText({250000, 2499750000, 1}), "\xd7\xdc\xb9\xb2" "250000\xd6\xd6\xa3\xac" "2499750000\xb2\xe1\xa3\xac" "1.00\xd4\xaa");
 }
 
 TEST(ComputeTotals, CreatesAMissingStore)

@@ -46,8 +46,13 @@ std::string MadeDatabase()
 }
 
 // What the server answers to `sql` run as `user`: "" when it is done.
+// Why the server refused `sql` as `user`, or the connection itself; empty
+// when it ran.
 std::string Refusal(const std::string& user, const std::string& db, const std::string& sql)
 {
+    const std::unique_ptr<PGconn, team_testing::ConnDeleter> conn(
+        PQconnectdb(team_testing::Conninfo(user, db).c_str()));
+    if (PQstatus(conn.get()) != CONNECTION_OK) return PQerrorMessage(conn.get());
     std::string error;
     Query(user, db, sql, &error);
     return error;
@@ -90,8 +95,9 @@ TEST(TeamHostile, AColleagueCanNeitherTakeNorMoveAStore)
     EXPECT_NE(Refusal("buyer2", db, "SELECT shelvo.write_purchases('storeL', '', '{3}', '{x}', '{x}', '{x}', '{1.00}', "
                                     "'{1}', '{f}', repeat('x', 65))"),
               "");
-    // A login outside the team reads nothing and calls nothing.
-    for (const char* sql : {"SELECT * FROM shelvo.purchases", "SELECT shelvo.link_store('storeO')"})
+    // A login outside the team reads nothing and calls nothing: it does not
+    // even connect to the team's database.
+    for (const char* sql : {"SELECT * FROM shelvo.purchases", "SELECT shelvo.link_store('storeO')", "SELECT 1"})
         EXPECT_NE(Refusal("outsider", db, sql), "") << sql;
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT store, number::text, title, owner FROM shelvo.purchases ORDER BY 1"),
               (Rows{{"storeL", "1", "L1", "buyer2"}, {"storeZ", "1", "Z1", "buyer1"}}));
@@ -161,12 +167,14 @@ TEST(TeamHostile, NobodyHoldsTheTeamsWritesUpForLong)
     team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
     zhang.Write({Row("storeZ", 1)});
 
-    // A login outside the team takes the lock the first version wrote under.
+    // A login outside the team cannot connect to take any lock, nor fill
+    // the queue of notices; a queue filled all the same fails no write.
     std::unique_ptr<PGconn, ConnDeleter> outsider(
         PQconnectdb(team_testing::Conninfo("outsider", db).c_str()));
-    ASSERT_EQ(PQstatus(outsider.get()), CONNECTION_OK) << PQerrorMessage(outsider.get());
-    PQclear(PQexec(outsider.get(), "SELECT pg_advisory_lock(hashtext('shelvo.revision'))"));
+    EXPECT_NE(PQstatus(outsider.get()), CONNECTION_OK);
     zhang.Write({Row("storeZ", 2)});
+    // An open transaction a colleague forgot is ended by the server.
+    EXPECT_EQ(Query("buyer2", db, "SHOW idle_in_transaction_session_timeout"), (Rows{{"30s"}}));
 
     // A colleague's write left open holds the others' up for kLockSeconds,
     // then they are given up, nothing left waiting on the server.
@@ -311,12 +319,22 @@ TEST(TeamHostile, TheFirstTablesOfAllAreBroughtUpToo)
           "VALUES ('early', 1, '张三', 'X', 'T', 'P', '1.00', 1, 'c'), ('early', 2, '张三', 'Y', 'T', 'P', '2.00', 1, 'c')");
     { team::Server admin(team_testing::TeamConfig("shelvo_admin", db, "管理员")); }
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"), (Rows{{"2"}}));
+    // Rows of nobody known: nobody links the store until the leader gives it.
     team::Server zhang(team_testing::TeamConfig("buyer1", db, "张三"));
+    team::Server li(team_testing::TeamConfig("buyer2", db, "李四"));
+    for (team::Server* buyer : {&li, &zhang}) {
+        try {
+            buyer->LinkStore("early", {"m", ""});
+            ADD_FAILURE() << "a store of nobody known was taken";
+        } catch (const team::ServerError& e) {
+            EXPECT_NE(std::string(e.what()).find("归属不明"), std::string::npos) << e.what();
+        }
+    }
+    Query("shelvo_admin", db, "INSERT INTO shelvo.stores VALUES ('early', 'buyer1')");
     zhang.LinkStore("early", {"m", ""});
     zhang.Write({Row("early", 3)});
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT owner FROM shelvo.stores WHERE store = 'early'"), (Rows{{"buyer1"}}));
-    EXPECT_THROW(team::Server(team_testing::TeamConfig("buyer2", db, "李四")).LinkStore("early", {}),
-                 team::ServerError);
+    EXPECT_THROW(li.LinkStore("early", {}), team::ServerError);
 }
 
 // A store whose team.id was replaced leaves orphans: its owner retires
@@ -401,3 +419,45 @@ TEST(TeamHostile, AServerThatStopsAnsweringIsSaidAndDoesNotHoldTheProgram)
 }
 
 }  // namespace
+
+// A write sends no notice of its own (a queue of notices filled by anyone
+// would fail it): a change nobody announced reaches the colleagues all the
+// same, when they look for news.
+TEST(TeamHostile, AChangeNobodyAnnouncedIsHeardAllTheSame)
+{
+    const std::string db = MadeDatabase();
+    testing_support::TempDir dir;
+    bookdata::CreateSelectionStore(dir.File("sel_book.dat"));
+    team::Client zhang(team_testing::TeamConfig("buyer1", db, "张三"), dir.File("sel_book.dat"), "storeZ", nullptr);
+    ASSERT_TRUE(Within(20, [&] { return zhang.Sent(); })) << zhang.Current().why;
+    Query("buyer2", db, "SELECT shelvo.write_purchases('storeL', '', '{1}', '{9787111075851}', '{L1}', '{P}', "
+                        "'{1.00}', '{2}', '{f}', 'c')");
+    ASSERT_TRUE(Within(team::kIdleSeconds + 10, [&] { return zhang.Others()->size() == 1; }));
+    EXPECT_EQ(zhang.Others()->front().copies, 2);
+}
+
+// Every program holds every colleague's purchase not deleted: a buyer has
+// 50000 of them at the most, however many stores it links.
+TEST(TeamHostile, ABuyerHasSoManyPurchasesAtTheMost)
+{
+    const std::string db = MadeDatabase();
+    const auto write = [&](const char* store, int first, int count, bool deleted) {
+        std::string error;
+        Query("buyer2", db,
+              "SELECT shelvo.write_purchases('" + std::string(store) + "', '', array_agg(g), array_agg('978' || g), "
+              "array_agg('T' || g), array_agg('P'::text), array_agg('1.00'::text), array_agg(1), array_agg(" +
+                  (deleted ? "true" : "false") + "), 'c') FROM generate_series(" + std::to_string(first) + ", " +
+                  std::to_string(first + count - 1) + ") g",
+              &error);
+        return error;
+    };
+    EXPECT_EQ(write("storeA", 1, 30000, false), "");
+    EXPECT_EQ(write("storeB", 1, 20000, false), "");
+    EXPECT_NE(write("storeB", 20001, 1, false), "");
+    // The same purchases again, and deleted ones, are no more purchases.
+    EXPECT_EQ(write("storeB", 1, 20000, false), "");
+    EXPECT_EQ(write("storeB", 20001, 5, true), "");
+    EXPECT_EQ(write("storeA", 1, 10, true), "");
+    EXPECT_EQ(write("storeB", 30001, 10, false), "");
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"), (Rows{{"50000"}}));
+}

@@ -12,8 +12,9 @@
 namespace bookdata {
 
 struct SelectionTotals {
-    std::int32_t Kinds = 0;
-    std::int32_t Copies = 0;
+    // A store's own counts wrap as 32-bit numbers do; a team's may pass them.
+    std::int64_t Kinds = 0;
+    std::int64_t Copies = 0;
     double Amount = 0;
 };
 

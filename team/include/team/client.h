@@ -72,9 +72,11 @@ public:
 private:
     void Run();
     void Publish(Status status);
-    // Takes the rows the server changed, other stores' into Others(); with
-    // `all` they are all there are.
-    void TakeOthers(const std::vector<ServerRow>& rows, bool all);
+    // Takes the rows the server changed, other stores' into Others(), the
+    // key of each into `heard` when given.
+    void TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<std::string, std::int32_t>>* heard);
+    // After all was heard again: the others' purchases not heard go.
+    void KeepOnlyOthers(const std::set<std::pair<std::string, std::int32_t>>& heard);
 
     const Config config_;
     const std::string storePath_, storeId_;
