@@ -29,7 +29,11 @@ void TShelvoMain::btAddClick()
         for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
     } else {
         const int row = lstDetail->Row();
-        edISBN->SetText(Trim(lstDetail->Cells(HoldingsColumn::BookNumber, row)));
+        // A number the file writes in the old form is bought as the 13 digits
+        // it stands for, as the buyer scanned it.
+        const std::string held = Trim(lstDetail->Cells(HoldingsColumn::BookNumber, row));
+        const std::string number = bookdata::NormalizeIsbn(held);
+        edISBN->SetText(number.empty() ? held : number);
         edBookName->SetText(Trim(lstDetail->Cells(HoldingsColumn::Title, row)));
         edPublish->SetText(Trim(lstDetail->Cells(HoldingsColumn::Publisher, row)));
         edPrice->SetText(Trim(lstDetail->Cells(HoldingsColumn::UnitPrice, row)));

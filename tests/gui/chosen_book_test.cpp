@@ -169,3 +169,21 @@ TEST_F(ChosenBookTest, TheCatalogueOfferSaysTheBookIsChosenInsteadOfF9)
     EXPECT_FALSE(offer().contains(QString::fromUtf8("按F9"))) << offer().toStdString();
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购1册"));
 }
+
+// A backlist book, which the holdings file writes in the old ten-character
+// form, is found by its barcode and bought as the thirteen digits scanned.
+TEST_F(ChosenBookTest, ABacklistBookIsFoundByItsBarcodeAndBoughtAsIt)
+{
+    Open();
+    std::filesystem::create_directories(dir.path() / "trip");
+    testing_support::WriteBytes(HoldingsPath(), Gbk(QString::fromUtf8("THIS IS BIANMA DATA\r\n"
+                                                                       "7-200-05045-8^^北京往事^^^^某人^^北京出版社^^1990^^3.50^^2\r\n")));
+    dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
+    window->btSelect->click();
+    Scan("9787200050455");
+    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"7-200-05045-8"}));
+    EXPECT_FALSE(window->palMess1->isVisible());
+    Key(Qt::Key_F9);
+    EXPECT_EQ(window->edISBN->text(), "9787200050455");
+    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("北京往事"));
+}
