@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/textfile.h"
 #include "frmShelvo.h"
 #include "holdings_generator.h"
@@ -245,7 +245,6 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(teamFolder);
     std::filesystem::remove(teamFolder + "sel_book.dat");
     std::ofstream(teamFolder + "team.ini") << "[team]\nserver=" << argv[3] << "\nbuyer=bench\n";
-    bookdata::appState = bookdata::AppState();
     TShelvoMain linked(teamFolder, nullptr);
     linked.show();
     dialogs.ChooseFile(QString::fromStdString(holdings));

@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
@@ -19,8 +19,6 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
-
-using bookdata::appState;
 
 TShelvoMain* ShelvoMain = nullptr;
 
@@ -39,23 +37,23 @@ TShelvoMain::TShelvoMain(const std::string& storeFolder, QWidget* parent)
 void TShelvoMain::FormCreate()
 {
     RefreshSize();
-    appState.DataFileName.clear();
-    appState.SelBookFile = storeFolder_ + "sel_book.dat";
-    appState.SelBookTmpFile = storeFolder_ + "sel_book.tmp";
+    work_.holdingsPath.clear();
+    work_.storePath = storeFolder_ + "sel_book.dat";
+    work_.scratchPath = storeFolder_ + "sel_book.tmp";
     remembered::Offer(remembered::File::Holdings, dlgOpen);
     remembered::Offer(remembered::File::Catalogue, dlgCatalogue);
     WatchStore();
-    presence_ = std::make_unique<bookdata::PresenceMark>(bookdata::StorePresencePath(appState.SelBookFile));
+    presence_ = std::make_unique<bookdata::PresenceMark>(bookdata::StorePresencePath(work_.storePath));
     try {
         GetSum();
     } catch (const bookdata::IoError& e) {
         // A store that cannot be made: say where, and what the buyer can do.
-        if (bookdata::FileExists(appState.SelBookFile)) throw;
+        if (bookdata::FileExists(work_.storePath)) throw;
         platform::Dialogs().ErrorBox(messages::StoreCannotBeMade(QString::fromStdString(storeFolder_),
                                                                  platform::FromGbk(bookdata::ErrorBoxText(e.what()))),
                                      platform::ErrorBoxTitle(bookdata::ExecutablePath()));
     }
-    appState.SearchByIsbn = true;
+    work_.searchedByNumber = true;
     StartTeam();
 }
 
@@ -166,9 +164,9 @@ void TShelvoMain::btExitClick() { close(); }
 
 void TShelvoMain::GetSum()
 {
-    const auto stamp = bookdata::StampOf(appState.SelBookFile);
+    const auto stamp = bookdata::StampOf(work_.storePath);
     const bool changed = stamp != storeStamp_;
-    const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
+    const auto totals = bookdata::ComputeTotals(work_.storePath);
     const std::string own = totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText;
     storeEmpty_ = own == bookdata::EmptyTotalsText;
     lbSum->SetCaption(team_ ? TeamTotalsText(totals.value_or(bookdata::SelectionTotals{})) : own);
@@ -235,7 +233,7 @@ void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::str
     listedStores_.clear();
     const std::size_t listed = ListIntoGrid(lstOk, [&](GridRows& rows, const std::function<void()>& opened) {
         const std::size_t own = bookdata::ListSelection(
-            appState.SelBookFile, filter, key,
+            work_.storePath, filter, key,
             [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); }, opened);
         if (!team_) return own;
         for (auto& row : rows) row.push_back(bookdata::Utf8ToGbk(team_->Settings().buyer));
@@ -263,7 +261,7 @@ std::int64_t TShelvoMain::ChosenCopies(const std::string& number) const
     const std::string key = bookdata::Trim(number);
     if (key.empty()) return 0;
     std::int64_t copies = 0;
-    bookdata::ListSelection(appState.SelBookFile, bookdata::SelectionFilter::Isbn, key,
+    bookdata::ListSelection(work_.storePath, bookdata::SelectionFilter::Isbn, key,
                             [&copies](const bookdata::SelectionRow& row) {
                                 copies += CopiesIn(row[bookdata::SelectionColumn::Copies]);
                             });
@@ -313,14 +311,14 @@ void TShelvoMain::RefreshSel_Name()
 
 void TShelvoMain::btViewAllClick()
 {
-    appState.ListMode = "ALL";
+    work_.listed = ListedPurchases::All;
     ShowSelection(bookdata::SelectionFilter::All, "");
 }
 
 void TShelvoMain::RefreshSel_ByMode()
 {
-    if (appState.ListMode == "ISBN") RefreshSel_ISBN();
-    else if (appState.ListMode == "NAME") RefreshSel_Name();
+    if (work_.listed == ListedPurchases::OfBookNumber) RefreshSel_ISBN();
+    else if (work_.listed == ListedPurchases::OfTitle) RefreshSel_Name();
     else btViewAllClick();
 }
 

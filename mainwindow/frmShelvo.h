@@ -1,5 +1,5 @@
 // The main window: its controls, their layout, and the commands behind
-// them. All program state lives in bookdata::appState.
+// them. What the window works on between commands is its Workspace.
 #pragma once
 
 #include <QButtonGroup>
@@ -24,6 +24,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/string_grid.h"
 #include "team/client.h"
+#include "workspace.h"
 
 class TShelvoMain : public QWidget {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     static constexpr int kFrameHeight = 27;
     int OuterWidth() const { return width() + kFrameWidth; }
     int OuterHeight() const { return height() + kFrameHeight; }
+
+    Workspace& workspace() { return work_; }
 
     // Handlers and refresh methods, each run as one command.
     void FormCreate();
@@ -245,6 +248,7 @@ private:
     std::optional<bookdata::FileStamp> storeStamp_;  // the store as the totals were last read
     bool listingBehind_ = false;  // changed elsewhere while the entry panel was open
 
+    Workspace work_;
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;
 

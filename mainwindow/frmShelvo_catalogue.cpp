@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
 #include "bookdata/text.h"
@@ -18,8 +18,6 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
-
-using bookdata::appState;
 
 namespace {
 
@@ -265,7 +263,7 @@ void TShelvoMain::FillEntryFromOffer(bool held)
 
 void TShelvoMain::ShowFilesInStatusLine()
 {
-    const QString files = catalogue_ ? messages::FilesInUse(FileNameOf(appState.DataFileName),
+    const QString files = catalogue_ ? messages::FilesInUse(FileNameOf(work_.holdingsPath),
                                                             FileNameOf(catalogue_->FileName()), catalogue_->Size())
                                      : QString();
     QString line = catalogue_ ? files : messages::kStatusLine;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
@@ -17,14 +17,13 @@
 #include "messages.h"
 #include "platform/dialogs.h"
 
-using bookdata::appState;
 namespace HoldingsColumn = bookdata::HoldingsColumn;
 namespace SelectionColumn = bookdata::SelectionColumn;
 using bookdata::Trim;
 
 void TShelvoMain::btAddClick()
 {
-    appState.EditIsAdd = true;
+    work_.entryAdds = true;
     if (!palMess1->isHidden()) {
         for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
     } else {
@@ -39,8 +38,8 @@ void TShelvoMain::btAddClick()
         edPrice->SetText(Trim(lstDetail->Cells(HoldingsColumn::UnitPrice, row)));
     }
     // One copy until a purchase has been confirmed.
-    edNum->SetText(bookdata::IntToStr(appState.LastNum >= 1 ? appState.LastNum : 1));
-    if (appState.SearchByIsbn) {
+    edNum->SetText(bookdata::IntToStr(work_.lastCopies >= 1 ? work_.lastCopies : 1));
+    if (work_.searchedByNumber) {
         FillEntryFromOffer(palMess1->isHidden());
         if (edISBN->text().isEmpty()) edISBN->SetText(Trim(edBookId->Text()));
     } else {
@@ -49,7 +48,7 @@ void TShelvoMain::btAddClick()
     anotherLineAgreed_.clear();
     const std::string number = Trim(bookdata::NormalizeIsbn(Trim(edISBN->Text())));
     if (!ConfirmAnotherLine(number)) {
-        platform::EditBox* box = appState.SearchByIsbn ? edBookId : edName;
+        platform::EditBox* box = work_.searchedByNumber ? edBookId : edName;
         box->selectAll();
         if (box->isEnabled()) platform::SetFocus(box);
         return;
@@ -73,7 +72,7 @@ void TShelvoMain::btModClick()
 {
     if (!CurrentPurchaseIsOwn()) return;
     grpInput->show();
-    appState.EditIsAdd = false;
+    work_.entryAdds = false;
     platform::SetFocus(edNum);
     const int row = lstOk->Row();
     edISBN->SetText(Trim(lstOk->Cells(SelectionColumn::BookNumber, row)));
@@ -155,7 +154,7 @@ void TShelvoMain::btEditOkClick()
     }
     // A number changed in the panel to one chosen already is asked about as
     // F9 asks.
-    if (appState.EditIsAdd && Trim(edISBN->Text()) != anotherLineAgreed_) {
+    if (work_.entryAdds && Trim(edISBN->Text()) != anotherLineAgreed_) {
         if (!ConfirmAnotherLine(Trim(edISBN->Text()))) {
             platform::SetFocus(edISBN);
             return;
@@ -165,14 +164,14 @@ void TShelvoMain::btEditOkClick()
 
     const int row = lstOk->Row();
     const std::optional<std::int32_t> replace =
-        appState.EditIsAdd ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, row)));
-    const std::int32_t number = bookdata::SaveSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile,
+        work_.entryAdds ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, row)));
+    const std::int32_t number = bookdata::SaveSelectionEntry(work_.storePath, work_.scratchPath,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
                                                              *price, *copies, replace);
-    if (appState.EditIsAdd) {
+    if (work_.entryAdds) {
         ShowPurchase(number);
         // The notice is the book's just bought, not the emptied search box's.
-        if (appState.SearchByIsbn) ShowChosenNotice(ChosenCopies(edISBN->Text()));
+        if (work_.searchedByNumber) ShowChosenNotice(ChosenCopies(edISBN->Text()));
         platform::Dialogs().Notice(messages::kAdded);
     } else {
         lstOk->SetCells(SelectionColumn::Number, row, bookdata::IntToStr(number));
@@ -184,7 +183,7 @@ void TShelvoMain::btEditOkClick()
         platform::Dialogs().Notice(messages::kModified);
     }
     GetSum();
-    appState.LastNum = *copies;
+    work_.lastCopies = *copies;
     ClearSearchBoxAfterEntry();
     grpInput->hide();
 }
@@ -223,12 +222,12 @@ void TShelvoMain::StoreMayHaveChanged()
         // A store being changed is looked at again at the next check.
         std::optional<bookdata::FileLock> lock;
         try {
-            lock.emplace(bookdata::StoreLockPath(appState.SelBookFile), std::chrono::milliseconds(0));
+            lock.emplace(bookdata::StoreLockPath(work_.storePath), std::chrono::milliseconds(0));
         } catch (const bookdata::IoError& e) {
             if (e.code() == static_cast<int>(bookdata::IoCode::InUse)) return;
             // No lock can be made here (a read-only folder): nothing changes the store either.
         }
-        const auto stamp = bookdata::StampOf(appState.SelBookFile);
+        const auto stamp = bookdata::StampOf(work_.storePath);
         if (stamp && stamp != storeStamp_) {
             GetSum();
             listingBehind_ = true;
@@ -264,7 +263,7 @@ void TShelvoMain::btEditExitClick()
 void TShelvoMain::ClearSearchBoxAfterEntry()
 {
     HideOffer();
-    platform::EditBox* box = appState.SearchByIsbn ? edBookId : edName;
+    platform::EditBox* box = work_.searchedByNumber ? edBookId : edName;
     box->clear();
     if (box->isEnabled()) platform::SetFocus(box);
 }
@@ -286,14 +285,14 @@ void TShelvoMain::btDelClick()
     const std::string book = Trim(lstOk->Cells(SelectionColumn::BookNumber, lstOk->Row()));
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
     const std::int32_t number = bookdata::StrToInt(current);
-    bookdata::DeleteSelectionEntry(appState.SelBookFile, appState.SelBookTmpFile, number);
+    bookdata::DeleteSelectionEntry(work_.storePath, work_.scratchPath, number);
     // What is listed and said afterwards is the book's remaining purchases,
     // also when the search box was emptied after an entry.
-    if (appState.ListMode == "ISBN" && !book.empty()) {
+    if (work_.listed == ListedPurchases::OfBookNumber && !book.empty()) {
         ShowSelection(bookdata::SelectionFilter::Isbn, book);
     } else {
         RefreshSel_ByMode();
-        if (appState.ListMode == "ALL" && appState.SearchByIsbn && !book.empty()) ShowChosenNotice(ChosenCopies(book));
+        if (work_.listed == ListedPurchases::All && work_.searchedByNumber && !book.empty()) ShowChosenNotice(ChosenCopies(book));
     }
     GetSum();
 }
@@ -314,7 +313,7 @@ void TShelvoMain::btFileClick()
     if (team_) return ExportTeamSelection(csv);
     // The store itself, not its scratch copy, is what the user selected;
     // neither may be written over.
-    bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, appState.SelBookFile,
+    bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, work_.storePath,
                               dlgSave.Utf8FileName(), lbSum->Caption(), bookdata::TodayText(),
-                              appState.SelBookTmpFile);
+                              work_.scratchPath);
 }

@@ -3,11 +3,9 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "frmShelvo.h"
 #include "platform/guard.h"
-
-using bookdata::appState;
 
 namespace {
 
@@ -51,7 +49,7 @@ void TShelvoMain::InstallKeyPreview()
 
 void TShelvoMain::FormKeyUp(int key)
 {
-    const bool haveFile = !appState.DataFileName.empty();
+    const bool haveFile = !work_.holdingsPath.empty();
     switch (key) {
     case Qt::Key_F1:
         if (haveFile && edBookId->isEnabled()) platform::SetFocus(edBookId);

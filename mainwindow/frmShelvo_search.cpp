@@ -2,7 +2,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"
 #include "bookdata/isbn.h"
@@ -15,8 +15,6 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 
-using bookdata::appState;
-
 void TShelvoMain::btSelectClick()
 {
     if (!dlgOpen.Execute()) return;
@@ -28,7 +26,7 @@ void TShelvoMain::btSelectClick()
         platform::Dialogs().Notice(messages::kNotHoldingsFile);
         return;
     }
-    appState.DataFileName = path;
+    work_.holdingsPath = path;
     remembered::Remember(remembered::File::Holdings, path);
     // Nothing of the file searched before stays in sight.
     lstDetail->Clear();
@@ -59,14 +57,14 @@ void TShelvoMain::btSelectClick()
 
 bool TShelvoMain::AskToClearEarlierSelection()
 {
-    const auto totals = bookdata::ComputeTotals(appState.SelBookFile);
+    const auto totals = bookdata::ComputeTotals(work_.storePath);
     const std::string when = QDateTime::currentDateTime().toString("yyyyMMdd-HHmm").toStdString();
-    const std::string backup = bookdata::SelectionBackupPath(appState.SelBookFile, when);
+    const std::string backup = bookdata::SelectionBackupPath(work_.storePath, when);
     const QString question = messages::ClearEarlierSelection(
         platform::FromGbk(bookdata::TotalsText(totals.value_or(bookdata::SelectionTotals{}))),
         QFileInfo(QString::fromStdString(backup)).fileName(), presence_ && presence_->OthersPresent());
     if (!platform::Dialogs().Question(question)) return false;
-    bookdata::BackUpAndResetSelection(appState.SelBookFile, appState.SelBookTmpFile, when);
+    bookdata::BackUpAndResetSelection(work_.storePath, work_.scratchPath, when);
     return true;
 }
 
@@ -79,7 +77,7 @@ void TShelvoMain::btBookIdClick()
     }
     palMess1->hide();
     palMess2->hide();
-    appState.ListMode = "ISBN";
+    work_.listed = ListedPurchases::OfBookNumber;
     const std::string typed = bookdata::Trim(edBookId->Text());
     const bool misTyped = bookdata::IsbnCheckDigit(typed) == bookdata::CheckDigit::Wrong;
     palCheckDigit->hide();
@@ -92,7 +90,7 @@ void TShelvoMain::btBookIdClick()
     ShowOffer(bookdata::Trim(edBookId->Text()), palMess1->isHidden());
     palCheckDigit->setVisible(misTyped);
     RefreshSel_ISBN();
-    appState.SearchByIsbn = true;
+    work_.searchedByNumber = true;
 }
 
 void TShelvoMain::btNameClick()
@@ -102,14 +100,14 @@ void TShelvoMain::btNameClick()
         platform::SetFocus(edName);
         return;
     }
-    appState.ListMode = "NAME";
+    work_.listed = ListedPurchases::OfTitle;
     HideOffer();
     palCheckDigit->hide();
     palMess1->hide();
     palMess2->hide();
     RefreshKu_Name();
     RefreshSel_Name();
-    appState.SearchByIsbn = false;
+    work_.searchedByNumber = false;
 }
 
 namespace {
@@ -146,13 +144,13 @@ void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBo
 
 std::shared_ptr<const bookdata::LoadedHoldings> TShelvoMain::Holdings()
 {
-    if (!holdings_ || holdings_->Path() != appState.DataFileName || !holdings_->Unchanged()) {
+    if (!holdings_ || holdings_->Path() != work_.holdingsPath || !holdings_->Unchanged()) {
         // The old bytes go before the new ones come; the grid keeps a short
         // listing of them, which stays when the new file cannot be read.
         if (lstDetail->RowCount() - 1 <= kRowsKeptWhileReading) lstDetail->HoldRowsAsText();
         else lstDetail->Clear();
         holdings_.reset();
-        holdings_ = std::make_shared<const bookdata::LoadedHoldings>(appState.DataFileName);
+        holdings_ = std::make_shared<const bookdata::LoadedHoldings>(work_.holdingsPath);
     }
     return holdings_;
 }

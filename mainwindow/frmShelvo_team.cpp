@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
@@ -16,7 +16,6 @@
 #include "platform/gbk.h"
 #include "platform/guard.h"
 
-using bookdata::appState;
 namespace SelectionColumn = bookdata::SelectionColumn;
 
 void TShelvoMain::StartTeam()
@@ -26,7 +25,7 @@ void TShelvoMain::StartTeam()
     try {
         config = team::ReadConfig(storeFolder_ + "team.ini");
         if (!config) return;
-        store = team::StoreId(appState.SelBookFile);
+        store = team::StoreId(work_.storePath);
     } catch (const team::ConfigError& e) {
         platform::Dialogs().ErrorBox(messages::TeamNotStarted(QString::fromUtf8(e.what())),
                                      platform::ErrorBoxTitle(bookdata::ExecutablePath()));
@@ -38,7 +37,7 @@ void TShelvoMain::StartTeam()
     }
     lstOk->SetColCount(SelectionColumn::Count + 1);
     RefreshSize();
-    team_ = std::make_unique<team::Client>(*config, appState.SelBookFile, store, [this] {
+    team_ = std::make_unique<team::Client>(*config, work_.storePath, store, [this] {
         // Called on the link's own thread: one call at a time goes over.
         if (teamNews_.exchange(true)) return;
         QMetaObject::invokeMethod(
@@ -114,7 +113,7 @@ void TShelvoMain::ExportTeamSelection(bool csv)
     GridRows rows;
     std::vector<std::string> stores;
     const std::string buyer = bookdata::Utf8ToGbk(team_->Settings().buyer);
-    bookdata::ListSelection(appState.SelBookFile, bookdata::SelectionFilter::All, "",
+    bookdata::ListSelection(work_.storePath, bookdata::SelectionFilter::All, "",
                             [&](const bookdata::SelectionRow& row) {
                                 rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title],
                                                 row[SelectionColumn::Publisher],
@@ -128,10 +127,10 @@ void TShelvoMain::ExportTeamSelection(bool csv)
                         bookdata::Trim(row[SelectionColumn::UnitPrice]), bookdata::Trim(row[SelectionColumn::Copies]),
                         row[SelectionColumn::Count]});
     // The team's totals alone: the list is the team's.
-    const auto own = bookdata::ComputeTotals(appState.SelBookFile);
+    const auto own = bookdata::ComputeTotals(work_.storePath);
     bookdata::ExportTeamSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, rows,
                                   dlgSave.Utf8FileName(),
                                   bookdata::TotalsText(TeamTotals(own.value_or(bookdata::SelectionTotals{}))),
                                   bookdata::TodayText(),
-                                  {appState.SelBookFile, appState.SelBookTmpFile});
+                                  {work_.storePath, work_.scratchPath});
 }

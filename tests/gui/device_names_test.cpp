@@ -29,7 +29,7 @@ TEST_F(DeviceNamesTest, RefusedAsEveryFileTheProgramOpens)
         dialogs.ChooseFile(QString::fromStdString(path));
         Key(Qt::Key_F5);
         ExpectRefused(std::string("holdings ") + name);
-        EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+        EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
 
         dialogs.ChooseFile(QString::fromStdString(path));
         Key(Qt::Key_F11);

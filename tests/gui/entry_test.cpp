@@ -25,7 +25,7 @@ TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
     SearchNumber("7-111-07585-4");  // 9787111075851
     window->btAdd->click();
     EXPECT_FALSE(window->grpInput->isHidden());
-    EXPECT_TRUE(bookdata::appState.EditIsAdd);
+    EXPECT_TRUE(window->workspace().entryAdds);
     EXPECT_EQ(window->edISBN->text(), "9787111075851");
     EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("数据结构"));
     EXPECT_EQ(window->edPublish->text(), QString::fromUtf8("清华大学出版社"));
@@ -41,7 +41,7 @@ TEST_F(EntryTest, AddFromTheCurrentHoldingsRow)
     EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));  // listed by book number again
     EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购3册"));
     EXPECT_TRUE(window->palMess2->isVisible());
-    EXPECT_EQ(bookdata::appState.LastNum, 3);
+    EXPECT_EQ(window->workspace().lastCopies, 3);
     EXPECT_TRUE(window->grpInput->isHidden());
     EXPECT_EQ(window->edBookId->text(), "");
     EXPECT_EQ(Focused(), window->edBookId);
@@ -59,7 +59,7 @@ TEST_F(EntryTest, AddWhenTheLibraryLacksTheBookAndBeforeAnySearch)
     window->edBookName->setText(QString::fromUtf8("新书"));
     FillAndConfirm("10", "1");
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
-    EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // no listing yet: all purchases listed
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::All);  // no listing yet: all purchases listed
     EXPECT_EQ(Column(window->lstOk, 2), (std::vector<std::string>{Gbk(QString::fromUtf8("新书"))}));
 
     ChooseHoldings();
@@ -147,7 +147,7 @@ TEST_F(EntryTest, ConfirmRefusesWhatCannotBeStored)
     FillAndConfirm("2", "3");
     EXPECT_EQ(Focused(), window->edPublish);
     EXPECT_EQ(Store(), "1\r\n");
-    EXPECT_EQ(bookdata::appState.LastNum, 0);
+    EXPECT_EQ(window->workspace().lastCopies, 0);
 
     window->edPublish->setText("P");
     FillAndConfirm("0", "1");  // a book given away
@@ -161,7 +161,7 @@ TEST_F(EntryTest, ModifyRewritesTheRowInPlace)
     window->btViewAll->click();
     window->lstOk->SetRow(1);
     window->btMod->click();
-    EXPECT_FALSE(bookdata::appState.EditIsAdd);
+    EXPECT_FALSE(window->workspace().entryAdds);
     EXPECT_EQ(Focused(), window->edNum);
     EXPECT_EQ(window->edPrice->text(), "9.50");
     EXPECT_EQ(window->edNum->text(), "3");
@@ -173,7 +173,7 @@ TEST_F(EntryTest, ModifyRewritesTheRowInPlace)
     EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"9", "5"}));
     EXPECT_EQ(window->lstOk->Cells(4, 1), "12.50");
     EXPECT_EQ(window->lstOk->Cells(5, 1), "  4");
-    EXPECT_EQ(bookdata::appState.LastNum, 4);
+    EXPECT_EQ(window->workspace().lastCopies, 4);
 }
 
 TEST_F(EntryTest, ModifyOnAnEmptyGridStopsWithTheConversionError)

@@ -31,32 +31,32 @@ protected:
 TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
 {
     struct Case {
-        const char* mode; const char* bookId; const char* name; bool mess2Before; std::vector<std::string> ids;
+        ListedPurchases mode; const char* bookId; const char* name; bool mess2Before; std::vector<std::string> ids;
         bool mess2;
     };
     const Case cases[] = {
-        {"ISBN", "9787111111111", "", false, {"4"}, true},  // says it is chosen
-        {"ISBN", "9780000000000", "", false, {""}, true},
-        {"NAME", "", "Alpha", true, {"3", "5"}, false},
-        {"NAME", "", "", false, {""}, true},
-        {"ALL", "", "", true, {"3", "4", "5"}, false},  // rows listed: no notice over them
-        {"", "", "", true, {"3", "4", "5"}, false},
+        {ListedPurchases::OfBookNumber, "9787111111111", "", false, {"4"}, true},  // says it is chosen
+        {ListedPurchases::OfBookNumber, "9780000000000", "", false, {""}, true},
+        {ListedPurchases::OfTitle, "", "Alpha", true, {"3", "5"}, false},
+        {ListedPurchases::OfTitle, "", "", false, {""}, true},
+        {ListedPurchases::All, "", "", true, {"3", "4", "5"}, false},  // rows listed: no notice over them
+        {ListedPurchases::None, "", "", true, {"3", "4", "5"}, false},
     };
     for (const Case& c : cases) {
-        bookdata::appState.ListMode = c.mode;
+        window->workspace().listed = c.mode;
         window->edBookId->setText(c.bookId);
         window->edName->setText(c.name);
         window->palMess2->setVisible(c.mess2Before);
         window->RefreshSel_ByMode();
-        EXPECT_EQ(Column(window->lstOk, 0), c.ids) << c.mode << " " << c.bookId << c.name;
-        EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << c.mode;
-        if (c.mess2 && std::string(c.mode) == "ISBN") {
+        EXPECT_EQ(Column(window->lstOk, 0), c.ids) << static_cast<int>(c.mode) << " " << c.bookId << c.name;
+        EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << static_cast<int>(c.mode);
+        if (c.mess2 && c.mode == ListedPurchases::OfBookNumber) {
             EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8(c.ids[0].empty() ? "暂时没有采购此图书，点击F9采购增加"
                                                                                      : "本次已选购12册"));
         }
         EXPECT_TRUE(window->palWait->isHidden());
     }
-    EXPECT_EQ(bookdata::appState.ListMode, "ALL");  // the empty mode listed all
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::All);  // the empty mode listed all
 }
 
 TEST_F(ListingTest, ShowAllOfAnEmptySelectionKeepsTheNotice)
@@ -83,7 +83,7 @@ TEST_F(ListingTest, FailedListingKeepsTheRowsBeforeTheBadLine)
     window->btViewAllClick();
     WriteStore("9\r\n3^^a^^T^^P^^1.00^^1\r\nbad^^isbn^^T^^P^^1.00^^1\r\n5^^b^^T^^P^^1.00^^1\r\n");
     window->palMess2->show();
-    bookdata::appState.ListMode = "ISBN";
+    window->workspace().listed = ListedPurchases::OfBookNumber;
     window->edBookId->setText("zzz");
     EXPECT_THROW(window->RefreshSel_ByMode(), bookdata::ConvertError);
     // Nothing matched before the failing line: heading row and one empty row.
@@ -114,7 +114,7 @@ TEST_F(ListingTest, CurrentRowStaysWithinTheListing)
 {
     window->btViewAllClick();
     window->lstOk->SetRow(3);
-    bookdata::appState.ListMode = "ISBN";
+    window->workspace().listed = ListedPurchases::OfBookNumber;
     window->edBookId->setText("9787111111111");
     window->RefreshSel_ByMode();
     EXPECT_EQ(window->lstOk->RowCount(), 2);

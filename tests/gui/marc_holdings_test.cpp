@@ -25,7 +25,7 @@ TEST_F(MarcHoldingsTest, ConvertedRecordsAreFoundByNumberAndTitle)
     Open();
     dialogs.ChooseFile(QString::fromStdString(holdings));
     window->btSelect->click();
-    ASSERT_EQ(bookdata::appState.DataFileName, holdings);
+    ASSERT_EQ(window->workspace().holdingsPath, holdings);
 
     // The record holds "051512317X (pbk.) :"; the buyer types it hyphenated.
     Type("0-515-12317-X\r");

@@ -11,14 +11,14 @@ TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
     window->btSelect->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("此文件不是标准从《图书管理系统》中导出的库藏图书信息文件")}));
     EXPECT_FALSE(window->edBookId->isEnabled());
-    EXPECT_TRUE(bookdata::appState.DataFileName.empty());
+    EXPECT_TRUE(window->workspace().holdingsPath.empty());
     // F2 stays inert: no holdings file has passed the test.
     Key(Qt::Key_F2);
     EXPECT_TRUE(Boxes().empty());
 
     ChooseHoldings();
     EXPECT_TRUE(Boxes().empty());  // nothing selected yet: no question
-    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
     for (QWidget* w : std::initializer_list<QWidget*>{window->edBookId, window->btBookId, window->edName,
                                                       window->btName})
         EXPECT_TRUE(w->isEnabled());
@@ -30,12 +30,12 @@ TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
     // A later rejected choice keeps the accepted file and the enabled row.
     dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));
     window->btSelect->click();
-    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
     EXPECT_TRUE(window->edBookId->isEnabled());
     Shown();
     dialogs.ChooseFile(std::nullopt);  // cancelled: nothing changes
     window->btSelect->click();
-    EXPECT_EQ(bookdata::appState.DataFileName, HoldingsPath());
+    EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, Kind::Open);
@@ -84,8 +84,8 @@ TEST_F(SearchTest, BookNumberSearchNormalisesAndFillsBothGrids)
     window->edBookId->setText(" 0-306-40615-2 ");
     window->btBookId->click();
     EXPECT_EQ(window->edBookId->text(), "9780306406157");
-    EXPECT_EQ(bookdata::appState.ListMode, "ISBN");
-    EXPECT_TRUE(bookdata::appState.SearchByIsbn);
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::OfBookNumber);
+    EXPECT_TRUE(window->workspace().searchedByNumber);
     ASSERT_EQ(window->lstDetail->RowCount(), 3);
     const std::vector<std::string> first = {"1", "9780306406157", "Signals, Noise", "Plenum", "Author", " 12",
                                             " 9.50", "1985", "sub"};
@@ -117,8 +117,8 @@ TEST_F(SearchTest, TitleSearchThatFindsNothing)
     EXPECT_EQ(window->lstDetail->RowCount(), 2);
     EXPECT_FALSE(window->palMess1->isHidden());
     EXPECT_FALSE(window->palMess2->isHidden());
-    EXPECT_EQ(bookdata::appState.ListMode, "NAME");
-    EXPECT_FALSE(bookdata::appState.SearchByIsbn);
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::OfTitle);
+    EXPECT_FALSE(window->workspace().searchedByNumber);
     EXPECT_EQ(window->edName->text(), QString::fromUtf8("不存在"));
     EXPECT_EQ(Focused(), window->edName);
 
@@ -132,13 +132,13 @@ TEST_F(SearchTest, BlankBoxesShowTheirNotices)
 {
     Open();
     ChooseHoldings();
-    bookdata::appState.ListMode = "ALL";
+    window->workspace().listed = ListedPurchases::All;
     window->edBookId->setText("   ");
     window->btBookId->click();
     window->edName->setText("");
     window->btName->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空"), Notice("题名不能为空")}));
-    EXPECT_EQ(bookdata::appState.ListMode, "ALL");
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::All);
     EXPECT_EQ(Focused(), window->edName);
 }
 
@@ -149,13 +149,13 @@ TEST_F(SearchTest, HoldingsFileGoneShowsTheErrorAndKeepsTheGrid)
     window->edBookId->setText("9787111075851");
     window->btBookId->click();
     std::filesystem::remove(HoldingsPath());
-    bookdata::appState.SearchByIsbn = false;
+    window->workspace().searchedByNumber = false;
     window->btBookId->click();
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::Error, "File not found."}}));
     EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"9787111075851"}));
     EXPECT_TRUE(window->palWait->isHidden());
-    EXPECT_FALSE(bookdata::appState.SearchByIsbn);
-    EXPECT_EQ(bookdata::appState.ListMode, "ISBN");
+    EXPECT_FALSE(window->workspace().searchedByNumber);
+    EXPECT_EQ(window->workspace().listed, ListedPurchases::OfBookNumber);
 }
 
 // The grid never shows rows of a file that is no longer the one searched.
@@ -176,7 +176,7 @@ TEST_F(SearchTest, ChoosingAnotherFileEmptiesTheGridAndItsNotice)
 
         dialogs.ChooseFile(QString::fromStdString(other));
         Key(Qt::Key_F5);
-        EXPECT_EQ(bookdata::appState.DataFileName, other);
+        EXPECT_EQ(window->workspace().holdingsPath, other);
         EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{""}));
         EXPECT_FALSE(window->palMess1->isVisible());
         ChooseHoldings();

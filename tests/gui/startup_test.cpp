@@ -19,9 +19,9 @@ TEST_F(StartupTest, FirstStartCreatesTheStoreWithTheEmptyTotals)
     if (HasSimSunMetrics()) {
         EXPECT_EQ(window->lbSum->width(), 120);
     }
-    EXPECT_EQ(bookdata::appState.SelBookFile, StorePath());
-    EXPECT_EQ(bookdata::appState.SelBookTmpFile, TmpPath());
-    EXPECT_TRUE(bookdata::appState.SearchByIsbn);
+    EXPECT_EQ(window->workspace().storePath, StorePath());
+    EXPECT_EQ(window->workspace().scratchPath, TmpPath());
+    EXPECT_TRUE(window->workspace().searchedByNumber);
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -44,7 +44,7 @@ TEST_F(StartupTest, StoreThatCannotBeReadShowsTheErrorAndStillOpens)
     EXPECT_EQ(shown[0].kind, Kind::Error);
     EXPECT_EQ(shown[0].text, "'x' is not a valid floating point value.");
     EXPECT_EQ(Ui(window->lbSum->Caption()), Ui(bookdata::EmptyTotalsText));
-    EXPECT_FALSE(bookdata::appState.SearchByIsbn);  // the steps after the failing one did not run
+    EXPECT_FALSE(window->workspace().searchedByNumber);  // the steps after the failing one did not run
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -98,4 +98,17 @@ TEST_F(StartupTest, TheProgramKeepsItsStoreNextToTheExecutable)
     program.waitForFinished(5000);
     EXPECT_EQ(testing_support::ReadBytes(testing_support::Utf8Of(store)), "1\r\n");
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "sel_book.dat"));
+}
+
+// A workspace holds nothing until a window starts on it.
+TEST(Workspace, EmptyUntilAWindowStarts)
+{
+    const Workspace fresh;
+    EXPECT_TRUE(fresh.holdingsPath.empty());
+    EXPECT_TRUE(fresh.storePath.empty());
+    EXPECT_TRUE(fresh.scratchPath.empty());
+    EXPECT_FALSE(fresh.entryAdds);
+    EXPECT_EQ(fresh.listed, ListedPurchases::None);
+    EXPECT_FALSE(fresh.searchedByNumber);
+    EXPECT_EQ(fresh.lastCopies, 0);
 }

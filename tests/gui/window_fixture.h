@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "frmShelvo.h"
@@ -29,7 +29,6 @@ protected:
 
     void SetUp() override
     {
-        bookdata::appState = bookdata::AppState();
         // The files chosen last are remembered in a settings file of the
         // test's own.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,

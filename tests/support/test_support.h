@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 
 namespace testing_support {
 

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "bookdata/holdings.h"

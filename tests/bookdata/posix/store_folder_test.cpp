@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/file.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
 #include "bookdata/file.h"

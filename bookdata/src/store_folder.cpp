@@ -1,10 +1,8 @@
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 
 #include "bookdata/file.h"
 
 namespace bookdata {
-
-AppState appState;
 
 std::string ProgramFolder()
 {

@@ -2,22 +2,10 @@
 
 #include <filesystem>
 
-#include "bookdata/appstate.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/file.h"
 
 using namespace bookdata;
-
-TEST(AppState, ZeroAtLoad)
-{
-    const AppState fresh;
-    EXPECT_TRUE(fresh.DataFileName.empty());
-    EXPECT_TRUE(fresh.SelBookFile.empty());
-    EXPECT_TRUE(fresh.SelBookTmpFile.empty());
-    EXPECT_FALSE(fresh.EditIsAdd);
-    EXPECT_TRUE(fresh.ListMode.empty());
-    EXPECT_FALSE(fresh.SearchByIsbn);
-    EXPECT_EQ(fresh.LastNum, 0);
-}
 
 TEST(ProgramFolder, IsTheExecutablesFolderWhateverTheWorkingFolder)
 {
