@@ -168,7 +168,7 @@ void TShelvoMain::GetSum()
     const bool changed = stamp != storeStamp_;
     const auto totals = bookdata::ComputeTotals(work_.storePath);
     const std::string own = totals ? bookdata::TotalsText(*totals) : bookdata::EmptyTotalsText;
-    storeEmpty_ = own == bookdata::EmptyTotalsText;
+    ownTotals_ = own;
     lbSum->SetCaption(team_ ? TeamTotalsText(totals.value_or(bookdata::SelectionTotals{})) : own);
     storeStamp_ = stamp;
     if (team_ && changed) team_->StoreChanged();
@@ -184,33 +184,6 @@ void TShelvoMain::WatchStore()
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { StoreMayHaveChanged(); });
     timer->start(1000);
-}
-
-std::size_t TShelvoMain::ListIntoGrid(platform::StringGrid* grid, const GridScan& scan, bool quietly)
-{
-    if (!quietly) {
-        palWait->show();
-        palWait->Refresh();
-    }
-    GridRows rows;
-    bool opened = false;
-    // However the scan ends, the rows found so far go into the grid (reset
-    // only once the file is open) and the waiting notice goes away.
-    struct Finish {
-        platform::StringGrid* grid;
-        platform::Panel* wait;
-        const GridRows& rows;
-        const bool& opened;
-        ~Finish()
-        {
-            wait->hide();
-            if (opened) grid->PutRows(1, rows);
-        }
-    } finish{grid, palWait, rows, opened};
-    return scan(rows, [&] {
-        opened = true;
-        grid->Clear();
-    });
 }
 
 namespace {
@@ -230,24 +203,41 @@ std::int64_t CopiesIn(const std::string& cell)
 void TShelvoMain::ShowSelection(bookdata::SelectionFilter filter, const std::string& key, bool quietly)
 {
     listed_ = Listing{filter, key};
-    listedStores_.clear();
-    const std::size_t listed = ListIntoGrid(lstOk, [&](GridRows& rows, const std::function<void()>& opened) {
-        const std::size_t own = bookdata::ListSelection(
-            work_.storePath, filter, key,
-            [&rows](const bookdata::SelectionRow& row) { rows.emplace_back(row.begin(), row.end()); }, opened);
-        if (!team_) return own;
-        for (auto& row : rows) row.push_back(bookdata::Utf8ToGbk(team_->Settings().buyer));
-        listedStores_.assign(rows.size(), team_->StoreId());
-        AddTeamRows(filter, key, rows, listedStores_);
-        return rows.size();
-    }, quietly);
+    if (!quietly) {
+        palWait->show();
+        palWait->Refresh();
+    }
+    std::vector<ListedPurchase> purchases;
+    bool opened = false;
+    // However the listing ends, the purchases found so far are listed
+    // (the grid changed only once the store is open), and the waiting
+    // notice goes away.
+    struct Finish {
+        TShelvoMain& window;
+        std::vector<ListedPurchase>& purchases;
+        const bool& opened;
+        ~Finish()
+        {
+            window.palWait->hide();
+            if (!opened) return;
+            window.purchases_.Assign(std::move(purchases), window.team_ != nullptr);
+            window.lstOk->ShowMadeRows(static_cast<std::size_t>(window.purchases_.Size()), window.purchases_.Cells());
+        }
+    } finish{*this, purchases, opened};
+    const std::string buyer = team_ ? bookdata::Utf8ToGbk(team_->Settings().buyer) : std::string();
+    const std::string store = team_ ? team_->StoreId() : std::string();
+    bookdata::ListSelection(
+        work_.storePath, filter, key,
+        [&](const bookdata::SelectionRow& row) { purchases.push_back(ListedPurchase{row, buyer, store}); },
+        [&opened] { opened = true; });
+    if (team_) AddTeamPurchases(filter, key, purchases);
+    const std::size_t listed = purchases.size();
+    std::int64_t copies = 0;
+    for (const ListedPurchase& p : purchases) copies += CopiesIn(p.cells[bookdata::SelectionColumn::Copies]);
     // By book number the notice says whether the book is chosen already.
     // Otherwise rows are never hidden under it, and an empty unfiltered
     // listing leaves it as it was.
     if (filter == bookdata::SelectionFilter::Isbn) {
-        std::int64_t copies = 0;
-        for (int r = 1; r <= static_cast<int>(listed) && r < lstOk->RowCount(); ++r)
-            copies += CopiesIn(lstOk->Cells(bookdata::SelectionColumn::Copies, r));
         ShowChosenNotice(copies);
     } else if (listed > 0) {
         palMess2->hide();

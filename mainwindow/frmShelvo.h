@@ -23,6 +23,7 @@
 #include "platform/controls.h"
 #include "platform/file_dialogs.h"
 #include "platform/string_grid.h"
+#include "purchase_list.h"
 #include "team/client.h"
 #include "workspace.h"
 
@@ -144,13 +145,8 @@ private:
     std::vector<QWidget*> TabCycle() const;
     bool MoveFocus(bool forward);
     void ConnectHandlers();
-    using GridRows = std::vector<std::vector<std::string>>;
-    // A scan that collects rows and calls its second argument once its file
-    // is open; returns how many rows it found.
-    using GridScan = std::function<std::size_t(GridRows&, const std::function<void()>&)>;
-    // Runs `scan` under the waiting notice (unless `quietly`) and puts its
-    // rows into `grid`.
-    std::size_t ListIntoGrid(platform::StringGrid* grid, const GridScan& scan, bool quietly = false);
+    // Lists the purchases that pass the filter, under the waiting notice
+    // unless `quietly`.
     void ShowSelection(bookdata::SelectionFilter filter, const std::string& key, bool quietly = false);
     // Other copies of the program may share the store (a shared folder):
     // their changes show here within 2 seconds, in the totals and the
@@ -205,10 +201,10 @@ private:
     void StartTeam();
     // On the window's thread, after the team's link said something changed.
     void TeamChanged();
-    // The team's purchases other than this store's that pass the filter, as
-    // grid rows (with the buyer last), and the store of each.
-    void AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,
-                     std::vector<std::string>& stores) const;
+    // The team's purchases other than this store's that pass the filter,
+    // by buyer.
+    void AddTeamPurchases(bookdata::SelectionFilter filter, const std::string& key,
+                          std::vector<ListedPurchase>& purchases) const;
     // The team's totals, the buyer's `own` with the others' purchases.
     bookdata::SelectionTotals TeamTotals(const bookdata::SelectionTotals& own) const;
     // The team's totals and the buyer's own: "总共…（本人…）".
@@ -252,13 +248,14 @@ private:
     std::string storeFolder_;
     KeyPreview* keyPreview_ = nullptr;
 
-    // The store totals were last read from nothing (an empty store).
-    bool storeEmpty_ = true;
+    // The store's own totals as last read ("总共…" in code page 936), which
+    // the totals label shows when the buyer buys alone.
+    std::string ownTotals_ = bookdata::EmptyTotalsText;
+    bool StoreEmpty() const { return ownTotals_ == bookdata::EmptyTotalsText; }
     // Set while a call of TeamChanged is on its way to the window's thread.
     std::atomic<bool> teamNews_{false};
-    // The store of each purchase the grid lists, by grid row from 1 (team
-    // buying only).
-    std::vector<std::string> listedStores_;
+    // The purchases the selection grid lists.
+    PurchaseList purchases_;
     std::unique_ptr<team::Client> team_;
     QRect notChosenGeometry_;
     bool chosenNoticeShown_ = false;

@@ -74,12 +74,13 @@ void TShelvoMain::btModClick()
     grpInput->show();
     work_.entryAdds = false;
     platform::SetFocus(edNum);
-    const int row = lstOk->Row();
-    edISBN->SetText(Trim(lstOk->Cells(SelectionColumn::BookNumber, row)));
-    edBookName->SetText(Trim(lstOk->Cells(SelectionColumn::Title, row)));
-    edPublish->SetText(Trim(lstOk->Cells(SelectionColumn::Publisher, row)));
-    edPrice->SetText(Trim(lstOk->Cells(SelectionColumn::UnitPrice, row)));
-    edNum->SetText(Trim(lstOk->Cells(SelectionColumn::Copies, row)));
+    const ListedPurchase* current = purchases_.At(lstOk->Row());
+    const auto field = [current](int column) { return current ? Trim(current->cells[column]) : std::string(); };
+    edISBN->SetText(field(SelectionColumn::BookNumber));
+    edBookName->SetText(field(SelectionColumn::Title));
+    edPublish->SetText(field(SelectionColumn::Publisher));
+    edPrice->SetText(field(SelectionColumn::UnitPrice));
+    edNum->SetText(field(SelectionColumn::Copies));
     edNum->selectAll();  // the new count replaces the one shown
 }
 
@@ -163,8 +164,10 @@ void TShelvoMain::btEditOkClick()
     }
 
     const int row = lstOk->Row();
+    ListedPurchase* const current = purchases_.At(row);
     const std::optional<std::int32_t> replace =
-        work_.entryAdds ? bookdata::kNewEntry : std::optional(bookdata::StrToInt(lstOk->Cells(SelectionColumn::Number, row)));
+        work_.entryAdds ? bookdata::kNewEntry
+                        : std::optional(bookdata::StrToInt(current ? current->cells[SelectionColumn::Number] : std::string()));
     const std::int32_t number = bookdata::SaveSelectionEntry(work_.storePath, work_.scratchPath,
                                                              edISBN->Text(), edBookName->Text(), edPublish->Text(),
                                                              *price, *copies, replace);
@@ -174,12 +177,14 @@ void TShelvoMain::btEditOkClick()
         if (work_.searchedByNumber) ShowChosenNotice(ChosenCopies(edISBN->Text()));
         platform::Dialogs().Notice(messages::kAdded);
     } else {
-        lstOk->SetCells(SelectionColumn::Number, row, bookdata::IntToStr(number));
-        lstOk->SetCells(SelectionColumn::BookNumber, row, Trim(edISBN->Text()));
-        lstOk->SetCells(SelectionColumn::Title, row, Trim(edBookName->Text()));
-        lstOk->SetCells(SelectionColumn::Publisher, row, Trim(edPublish->Text()));
-        lstOk->SetCells(SelectionColumn::UnitPrice, row, bookdata::PadPrice(bookdata::FormatFixed2(*price)));
-        lstOk->SetCells(SelectionColumn::Copies, row, bookdata::PadCount(bookdata::IntToStr(*copies)));
+        bookdata::SelectionRow& cells = current->cells;
+        cells[SelectionColumn::Number] = bookdata::IntToStr(number);
+        cells[SelectionColumn::BookNumber] = Trim(edISBN->Text());
+        cells[SelectionColumn::Title] = Trim(edBookName->Text());
+        cells[SelectionColumn::Publisher] = Trim(edPublish->Text());
+        cells[SelectionColumn::UnitPrice] = bookdata::PadPrice(bookdata::FormatFixed2(*price));
+        cells[SelectionColumn::Copies] = bookdata::PadCount(bookdata::IntToStr(*copies));
+        lstOk->RowChanged(row);
         platform::Dialogs().Notice(messages::kModified);
     }
     GetSum();
@@ -188,30 +193,14 @@ void TShelvoMain::btEditOkClick()
     grpInput->hide();
 }
 
-namespace {
-
-// The grid row of the purchase numbered `number`, or 0. A team's listing
-// gives the store of each row, `stores`: the purchase is `store`'s.
-int RowOfPurchase(const platform::StringGrid* grid, const std::string& number,
-                  const std::vector<std::string>& stores = {}, const std::string& store = {})
-{
-    for (int r = 1; r < grid->RowCount(); ++r) {
-        if (grid->Cells(SelectionColumn::Number, r) != number) continue;
-        if (stores.empty() || (static_cast<std::size_t>(r) <= stores.size() && stores[r - 1] == store)) return r;
-    }
-    return 0;
-}
-
-}  // namespace
-
 void TShelvoMain::ShowPurchase(std::int32_t number)
 {
     const std::string id = bookdata::IntToStr(number);
     const std::string store = team_ ? team_->StoreId() : std::string();
     RefreshSel_ByMode();
     // The search box may have been emptied by an earlier entry.
-    if (RowOfPurchase(lstOk, id, listedStores_, store) == 0) btViewAllClick();
-    if (const int row = RowOfPurchase(lstOk, id, listedStores_, store)) lstOk->SetRow(row);
+    if (purchases_.RowOf(id, store) == 0) btViewAllClick();
+    if (const int row = purchases_.RowOf(id, store)) lstOk->SetRow(row);
 }
 
 void TShelvoMain::StoreMayHaveChanged()
@@ -246,12 +235,11 @@ void TShelvoMain::ListAgainWhenFree(bool quietly)
     if (!listingBehind_ || !grpInput->isHidden() || QApplication::activeModalWidget()) return;
     listingBehind_ = false;
     if (!listed_) return;
-    const int at = lstOk->Row();
-    const std::string current = lstOk->Cells(SelectionColumn::Number, at);
-    const std::string store =
-        static_cast<std::size_t>(at) <= listedStores_.size() ? listedStores_[at - 1] : std::string();
+    const ListedPurchase* at = purchases_.At(lstOk->Row());
+    const std::string current = at ? at->cells[SelectionColumn::Number] : std::string();
+    const std::string store = at ? at->store : std::string();
     ShowSelection(listed_->filter, listed_->key, quietly);
-    if (const int row = RowOfPurchase(lstOk, current, listedStores_, store)) lstOk->SetRow(row);
+    if (const int row = purchases_.RowOf(current, store)) lstOk->SetRow(row);
 }
 
 void TShelvoMain::btEditExitClick()
@@ -281,8 +269,9 @@ void TShelvoMain::btDelClick()
     // The purchase asked about is the one deleted, whatever the listing
     // shows by the time the buyer answers.
     if (!CurrentPurchaseIsOwn()) return;
-    const std::string current = lstOk->Cells(SelectionColumn::Number, lstOk->Row());
-    const std::string book = Trim(lstOk->Cells(SelectionColumn::BookNumber, lstOk->Row()));
+    const ListedPurchase* listed = purchases_.At(lstOk->Row());
+    const std::string current = listed ? listed->cells[SelectionColumn::Number] : std::string();
+    const std::string book = listed ? Trim(listed->cells[SelectionColumn::BookNumber]) : std::string();
     if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
     const std::int32_t number = bookdata::StrToInt(current);
     bookdata::DeleteSelectionEntry(work_.storePath, work_.scratchPath, number);
@@ -299,8 +288,7 @@ void TShelvoMain::btDelClick()
 
 void TShelvoMain::btFileClick()
 {
-    const bool nothing =
-        team_ ? storeEmpty_ && team_->Others()->empty() : lbSum->Caption() == bookdata::EmptyTotalsText;
+    const bool nothing = StoreEmpty() && (!team_ || team_->Others()->empty());
     if (nothing) {
         platform::Dialogs().Notice(messages::kNothingSelected);
         return;
@@ -314,6 +302,6 @@ void TShelvoMain::btFileClick()
     // The store itself, not its scratch copy, is what the user selected;
     // neither may be written over.
     bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, work_.storePath,
-                              dlgSave.Utf8FileName(), lbSum->Caption(), bookdata::TodayText(),
+                              dlgSave.Utf8FileName(), ownTotals_, bookdata::TodayText(),
                               work_.scratchPath);
 }

@@ -44,12 +44,12 @@ void TShelvoMain::btSelectClick()
     palWait->hide();
     HideOffer();
     if (catalogue_) ShowFilesInStatusLine();
-    if (!storeEmpty_ && AskToClearEarlierSelection()) {
+    if (!StoreEmpty() && AskToClearEarlierSelection()) {
         if (team_) GetSum();
         else lbSum->SetCaption(bookdata::EmptyTotalsText);
-        storeEmpty_ = true;
+        ownTotals_ = bookdata::EmptyTotalsText;
+        purchases_.Assign({}, team_ != nullptr);
         lstOk->Clear();
-        listedStores_.clear();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
     platform::SetFocus(edBookId);

@@ -57,8 +57,8 @@ void TShelvoMain::TeamChanged()
     ListAgainWhenFree(true);
 }
 
-void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::string& key, GridRows& rows,
-                              std::vector<std::string>& stores) const
+void TShelvoMain::AddTeamPurchases(bookdata::SelectionFilter filter, const std::string& key,
+                                   std::vector<ListedPurchase>& purchases) const
 {
     const auto others = team_->Others();
     std::vector<const team::Purchase*> listed;
@@ -66,11 +66,10 @@ void TShelvoMain::AddTeamRows(bookdata::SelectionFilter filter, const std::strin
         if (bookdata::SelectionMatches(filter, key, p.isbn, p.title)) listed.push_back(&p);
     std::stable_sort(listed.begin(), listed.end(),
                      [](const team::Purchase* a, const team::Purchase* b) { return a->buyer < b->buyer; });
-    for (const team::Purchase* p : listed) {
-        rows.push_back({bookdata::IntToStr(p->number), p->isbn, p->title, p->publisher, bookdata::PadPrice(p->price),
-                        bookdata::PadCount(bookdata::IntToStr(p->copies)), p->buyer});
-        stores.push_back(p->store);
-    }
+    for (const team::Purchase* p : listed)
+        purchases.push_back(ListedPurchase{{bookdata::IntToStr(p->number), p->isbn, p->title, p->publisher,
+                                            bookdata::PadPrice(p->price), bookdata::PadCount(bookdata::IntToStr(p->copies))},
+                                           p->buyer, p->store});
 }
 
 bookdata::SelectionTotals TShelvoMain::TeamTotals(const bookdata::SelectionTotals& own) const
@@ -98,20 +97,16 @@ std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) co
 bool TShelvoMain::CurrentPurchaseIsOwn()
 {
     if (!team_) return true;
-    const int row = lstOk->Row();
-    if (static_cast<std::size_t>(row) > listedStores_.size() || listedStores_[row - 1] == team_->StoreId())
-        return true;
-    platform::Dialogs().Notice(team_->SameLogin(listedStores_[row - 1])
-                                   ? messages::kOwnPurchaseElsewhere
-                                   : messages::ColleaguesPurchase(
-                                         platform::FromGbk(lstOk->Cells(SelectionColumn::Count, row))));
+    const ListedPurchase* current = purchases_.At(lstOk->Row());
+    if (!current || current->store == team_->StoreId()) return true;
+    platform::Dialogs().Notice(team_->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
+                                                                : messages::ColleaguesPurchase(platform::FromGbk(current->buyer)));
     return false;
 }
 
 void TShelvoMain::ExportTeamSelection(bool csv)
 {
-    GridRows rows;
-    std::vector<std::string> stores;
+    std::vector<std::vector<std::string>> rows;
     const std::string buyer = bookdata::Utf8ToGbk(team_->Settings().buyer);
     bookdata::ListSelection(work_.storePath, bookdata::SelectionFilter::All, "",
                             [&](const bookdata::SelectionRow& row) {
@@ -120,12 +115,12 @@ void TShelvoMain::ExportTeamSelection(bool csv)
                                                 bookdata::Trim(row[SelectionColumn::UnitPrice]),
                                                 bookdata::Trim(row[SelectionColumn::Copies]), buyer});
                             });
-    GridRows others;
-    AddTeamRows(bookdata::SelectionFilter::All, "", others, stores);
-    for (auto& row : others)
-        rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title], row[SelectionColumn::Publisher],
-                        bookdata::Trim(row[SelectionColumn::UnitPrice]), bookdata::Trim(row[SelectionColumn::Copies]),
-                        row[SelectionColumn::Count]});
+    std::vector<ListedPurchase> others;
+    AddTeamPurchases(bookdata::SelectionFilter::All, "", others);
+    for (const ListedPurchase& p : others)
+        rows.push_back({p.cells[SelectionColumn::BookNumber], p.cells[SelectionColumn::Title],
+                        p.cells[SelectionColumn::Publisher], bookdata::Trim(p.cells[SelectionColumn::UnitPrice]),
+                        bookdata::Trim(p.cells[SelectionColumn::Copies]), p.buyer});
     // The team's totals alone: the list is the team's.
     const auto own = bookdata::ComputeTotals(work_.storePath);
     bookdata::ExportTeamSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, rows,

@@ -103,6 +103,13 @@ void StringGridModel::HoldRowsAsText()
     if (make_) HoldMadeRows(madeRows_);
 }
 
+void StringGridModel::MadeRowChanged(int row)
+{
+    if (!make_ || row < 0 || row >= madeRows_) return;
+    if (made_.erase(row) > 0) madeOrder_.erase(std::find(madeOrder_.begin(), madeOrder_.end(), row));
+    emit dataChanged(index(row, 0), index(row, columns_ - 1));
+}
+
 void StringGridModel::ShowMadeRows(int count, RowMaker make)
 {
     count = std::max(count, 1);
@@ -284,6 +291,8 @@ void StringGrid::ShowMadeRows(std::size_t count, RowMaker make)
 }
 
 void StringGrid::HoldRowsAsText() { model_->HoldRowsAsText(); }
+
+void StringGrid::RowChanged(int row) { model_->MadeRowChanged(row - 1); }
 
 void StringGrid::SetColWidth(int column, int width) { setColumnWidth(column, std::max(width, 0)); }
 

@@ -45,6 +45,8 @@ public:
     // Makes every row and holds it as text, so that nothing of what made
     // them is needed any more.
     void HoldRowsAsText();
+    // The maker now makes another row `row` (from 0): it is made again.
+    void MadeRowChanged(int row);
 
 private:
     const std::vector<std::string>& MadeRow(int row) const;
@@ -86,6 +88,8 @@ public:
     // as Clear and PutRows(1, …) would list them; none is Clear.
     void ShowMadeRows(std::size_t count, RowMaker make);
     void HoldRowsAsText();
+    // The row `row` (from 1) of a made listing is made again.
+    void RowChanged(int row);
     void SetColWidth(int column, int width);
     int ColWidth(int column) const;
 
