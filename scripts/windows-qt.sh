@@ -8,10 +8,11 @@ ensure_packages qt6-base-dev qt6-base-dev-tools libwine-dev >&2
 QT_VERSION_WANTED="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 
 # Modules and features left out: none of them is used or loaded by the
-# program. The Direct2D platform plugin alone would compile the Windows one a
-# second time; the graphics view, the wizard, MDI, undo stacks, the calendar
-# and the GIF and ICO readers are widgets and plugins no window of the program
-# has.
+# program. The Direct2D platform plugin (Direct2D 1.1) alone would compile the
+# Windows one a second time; Direct2D itself stays, as the DirectWrite fonts
+# are built with it. The graphics view, the wizard, MDI, undo stacks, the
+# calendar and the GIF and ICO readers are widgets and plugins no window of
+# the program has.
 QT_OPTIONS=(
     -DBUILD_SHARED_LIBS=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -19,7 +20,7 @@ QT_OPTIONS=(
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
     -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_sql_sqlite=OFF
-    -DFEATURE_direct2d=OFF -DFEATURE_graphicsview=OFF -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
+    -DFEATURE_direct2d1_1=OFF -DFEATURE_graphicsview=OFF -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
     -DFEATURE_undocommand=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
     -DFEATURE_testlib=ON -DFEATURE_widgets=ON
 )
