@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QRadioButton>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -252,8 +251,6 @@ private:
     // the totals label shows when the buyer buys alone.
     std::string ownTotals_ = bookdata::EmptyTotalsText;
     bool StoreEmpty() const { return ownTotals_ == bookdata::EmptyTotalsText; }
-    // Set while a call of TeamChanged is on its way to the window's thread.
-    std::atomic<bool> teamNews_{false};
     // The purchases the selection grid lists.
     PurchaseList purchases_;
     std::unique_ptr<team::Client> team_;

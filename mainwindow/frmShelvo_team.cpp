@@ -1,7 +1,6 @@
 // Team buying: the team's purchases beside the buyer's own in the totals,
 // the listing and the exported list, and the link's state in the status
 // line. Nothing here runs without team.ini.
-#include <QMetaObject>
 #include <algorithm>
 
 #include "bookdata/store_folder.h"
@@ -12,6 +11,7 @@
 #include "bookdata/utf8.h"
 #include "frmShelvo.h"
 #include "messages.h"
+#include "team_news.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
@@ -37,19 +37,15 @@ void TShelvoMain::StartTeam()
     }
     lstOk->SetColCount(SelectionColumn::Count + 1);
     RefreshSize();
-    team_ = std::make_unique<team::Client>(*config, work_.storePath, store, [this] {
-        // Called on the link's own thread: one call at a time goes over.
-        if (teamNews_.exchange(true)) return;
-        QMetaObject::invokeMethod(
-            this, [this] { platform::Guarded([this] { TeamChanged(); }); }, Qt::QueuedConnection);
-    });
+    auto* news = new TeamNews(this);
+    connect(news, &TeamNews::arrived, this, [this] { platform::Guarded([this] { TeamChanged(); }); });
+    team_ = std::make_unique<team::Client>(*config, work_.storePath, store, news->Relay());
     GetSum();
     ShowFilesInStatusLine();
 }
 
 void TShelvoMain::TeamChanged()
 {
-    teamNews_ = false;
     ShowFilesInStatusLine();
     GetSum();
     // Colleagues' purchases arrive any time: no waiting notice flashes.

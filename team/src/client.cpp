@@ -220,15 +220,8 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<s
             if (!login_.empty() && row.owner == login_) sameLoginStores_.insert(row.store);
             const Key key{row.store, row.number};
             if (heard) heard->insert(key);
-            // A row the team's tables would not take now (left from an older
-            // server) is no purchase to this program.
-            if (row.deleted || !Unfit(row).empty()) {
-                others_.erase(key);
-                continue;
-            }
-            others_[key] = Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer), bookdata::Utf8ToGbk(row.isbn),
-                                    bookdata::Utf8ToGbk(row.title), bookdata::Utf8ToGbk(row.publisher),
-                                    bookdata::Utf8ToGbk(row.price), row.copies};
+            if (std::optional<Purchase> purchase = PurchaseOf(row)) others_[key] = std::move(*purchase);
+            else others_.erase(key);
         }
         if (changed) othersListed_.reset();
     }

@@ -1,4 +1,3 @@
-#include "bookdata/utf8.h"
 #include "server.h"
 #include "team/client.h"
 
@@ -9,15 +8,8 @@ std::vector<Purchase> ReadSelection(const Config& config)
     std::vector<Purchase> purchases;
     try {
         Server server(config);
-        for (const ServerRow& row : server.ChangedSince(0)) {
-            // As in the window: a row the team's tables would not take now is
-            // no purchase.
-            if (row.deleted || !Unfit(row).empty()) continue;
-            purchases.push_back(Purchase{row.store, row.number, bookdata::Utf8ToGbk(row.buyer),
-                                         bookdata::Utf8ToGbk(row.isbn), bookdata::Utf8ToGbk(row.title),
-                                         bookdata::Utf8ToGbk(row.publisher), bookdata::Utf8ToGbk(row.price),
-                                         row.copies});
-        }
+        for (const ServerRow& row : server.ChangedSince(0))
+            if (std::optional<Purchase> purchase = PurchaseOf(row)) purchases.push_back(std::move(*purchase));
     } catch (const ServerError& e) {
         throw std::runtime_error(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
+#include "bookdata/utf8.h"
 #include "schema.h"
 
 #include <libpq-fe.h>
@@ -71,23 +72,23 @@ std::string ErrorText(const PGconn* conn)
                                                        "秒内没有结束，稍后再发送");
     if (!lost && state && std::string_view(state) == "SV001") {
         const char* owner = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
-        throw ServerError(true, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
+        throw ServerError(ServerError::Kind::Refused, "本文件夹的 team.id 已由数据库用户“" + std::string(owner ? owner : "") +
                                     "”使用（文件夹可能是从别处复制来的）：" + kStartAnew);
     }
     if (!lost && state && std::string_view(state) == "SV004")
-        throw ServerError(true, "本文件夹的 team.id 在团队表升级前也被别的数据库用户写过，归属不明：请团队负责人在服务器上"
+        throw ServerError(ServerError::Kind::Refused, "本文件夹的 team.id 在团队表升级前也被别的数据库用户写过，归属不明：请团队负责人在服务器上"
                                 "把它交给它的采购人（见 README）。未写入任何内容");
     if (!lost && state && std::string_view(state) == "SV003")
-        throw ServerError(true, std::string("本文件夹的选购已从团队中撤下（team.id 已作废），不再发给团队。") +
+        throw ServerError(ServerError::Kind::Refused, std::string("本文件夹的选购已从团队中撤下（team.id 已作废），不再发给团队。") +
                                     kStartAnew);
     if (!lost && state && std::string_view(state) == "SV002")
-        throw ServerError(true, std::string("本文件夹的 team.id 已由另一个文件夹使用（文件夹可能被复制过），"
+        throw ServerError(ServerError::Kind::Refused, std::string("本文件夹的 team.id 已由另一个文件夹使用（文件夹可能被复制过），"
                                             "本文件夹的选购不再发给团队：请在那个文件夹中继续采购。") +
                                     kStartAnew);
     std::string why = result ? PQresultErrorMessage(result) : "";
     if (why.empty()) why = ErrorText(conn);
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    throw ServerError(!lost, std::string(lost ? "与团队服务器的连接中断" : doing) + "：" + why);
+    throw ServerError(lost ? ServerError::Kind::Offline : ServerError::Kind::Refused, std::string(lost ? "与团队服务器的连接中断" : doing) + "：" + why);
 }
 
 using Cancel = std::function<bool()>;
@@ -152,7 +153,7 @@ Result Run(PGconn* conn, const char* sql, const std::vector<std::string>& params
             }
             if (cancelled && cancelled()) {
                 CancelRequest(conn);
-                throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
+                throw ServerError(ServerError::Kind::Offline, "与团队服务器的连接中断：程序正在关闭");
             }
             if (std::chrono::steady_clock::now() > deadline) {
                 CancelRequest(conn);
@@ -205,27 +206,27 @@ ServerError LoginFailure(const PGconn* conn, const Config& config)
     if (PQconnectionNeedsPassword(conn)) {
         const std::string file = PasswordFile(config);
         try {
-            if (!bookdata::FileExists(file)) return ServerError(true, "缺少口令文件“" + file + "”：" + text);
+            if (!bookdata::FileExists(file)) return ServerError(ServerError::Kind::Refused, "缺少口令文件“" + file + "”：" + text);
         } catch (const bookdata::Error&) {
-            return ServerError(true, "读不出口令文件“" + file + "”：" + text);
+            return ServerError(ServerError::Kind::Refused, "读不出口令文件“" + file + "”：" + text);
         }
 #ifndef _WIN32
         struct stat info {};
         if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-            return ServerError(true, "口令文件“" + file + "”别人也能读，PostgreSQL 不用它（请 chmod 600）：" + text);
+            return ServerError(ServerError::Kind::Refused, "口令文件“" + file + "”别人也能读，PostgreSQL 不用它（请 chmod 600）：" + text);
 #endif
-        return ServerError(true, "口令文件中没有数据库用户“" + user + "”的口令：" + text);
+        return ServerError(ServerError::Kind::Refused, "口令文件中没有数据库用户“" + user + "”的口令：" + text);
     }
     if (says({"authentication failed", "认证失败"})) {
         if (PQconnectionUsedPassword(conn))
-            return ServerError(true, "口令不对，或服务器上没有数据库用户“" + user + "”：" + text);
-        return ServerError(true, "团队服务器不接受本机用户以“" + user + "”登录：" + text);
+            return ServerError(ServerError::Kind::Refused, "口令不对，或服务器上没有数据库用户“" + user + "”：" + text);
+        return ServerError(ServerError::Kind::Refused, "团队服务器不接受本机用户以“" + user + "”登录：" + text);
     }
-    if (says({"does not exist", "不存在"})) return ServerError(true, "团队服务器上没有此数据库或用户：" + text);
-    if (says({"pg_hba.conf"})) return ServerError(true, "团队服务器不许本机登录（pg_hba.conf）：" + text);
+    if (says({"does not exist", "不存在"})) return ServerError(ServerError::Kind::Refused, "团队服务器上没有此数据库或用户：" + text);
+    if (says({"pg_hba.conf"})) return ServerError(ServerError::Kind::Refused, "团队服务器不许本机登录（pg_hba.conf）：" + text);
     if (says({"channel binding", "does not support SSL", "certificate", "不支持 SSL", "不支持SSL", "证书"}))
-        return ServerError(true, "与团队服务器的连接不安全，没有登录：" + text);
-    return ServerError(false, "连不上团队服务器：" + text);
+        return ServerError(ServerError::Kind::Refused, "与团队服务器的连接不安全，没有登录：" + text);
+    return ServerError(ServerError::Kind::Offline, "连不上团队服务器：" + text);
 }
 
 std::string ChangeId()
@@ -273,6 +274,19 @@ std::string Unfit(const ServerRow& row)
     return {};
 }
 
+std::optional<Purchase> PurchaseOf(const ServerRow& row)
+{
+    if (row.deleted || !Unfit(row).empty()) return std::nullopt;
+    return Purchase{row.store,
+                    row.number,
+                    bookdata::Utf8ToGbk(row.buyer),
+                    bookdata::Utf8ToGbk(row.isbn),
+                    bookdata::Utf8ToGbk(row.title),
+                    bookdata::Utf8ToGbk(row.publisher),
+                    bookdata::Utf8ToGbk(row.price),
+                    row.copies};
+}
+
 void Server::ConnectionDeleter::operator()(pg_conn* c) const { PQfinish(c); }
 
 Server::Server(const Config& config, const std::function<bool()>& cancelled)
@@ -307,7 +321,7 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     // Connected step by step, so that a server that does not answer is
     // given up on time and a program closing does not wait for it.
     conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
-    if (!conn_) throw ServerError(false, "连不上团队服务器：内存不足");
+    if (!conn_) throw ServerError(ServerError::Kind::Offline, "连不上团队服务器：内存不足");
     PGconn* c = conn_.get();
     cancelled_ = cancelled;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
@@ -315,7 +329,7 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
     while (step != PGRES_POLLING_OK) {
         if (step == PGRES_POLLING_FAILED) throw LoginFailure(c, config);
         while (!WaitReadable(PQsocket(c), 100, step == PGRES_POLLING_WRITING)) {
-            if (cancelled && cancelled()) throw ServerError(false, "连不上团队服务器：程序正在关闭");
+            if (cancelled && cancelled()) throw ServerError(ServerError::Kind::Offline, "连不上团队服务器：程序正在关闭");
             if (std::chrono::steady_clock::now() > deadline)
                 throw ServerError(ServerError::Kind::Silent,
                                   "团队服务器无响应：连接" + std::to_string(kConnectSeconds) + "秒内没有应答");
@@ -323,7 +337,7 @@ Server::Server(const Config& config, const std::function<bool()>& cancelled)
         step = PQconnectPoll(c);
     }
     if (PQserverVersion(conn_.get()) < 120000)
-        throw ServerError(true, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
+        throw ServerError(ServerError::Kind::Refused, "团队服务器的 PostgreSQL 版本太旧，需要 12 或更新的版本");
     // A lock another holds is waited for only so long; the server then ends
     // the wait itself.
     Run(c, ("SET lock_timeout = '" + std::to_string(kLockSeconds) + "s'").c_str(), {}, "无法设置连接", cancelled_);
@@ -349,12 +363,12 @@ void Server::MakeTables()
         if (std::string_view(PQgetvalue(made.get(), 0, 0)) != "t") return 0;
         Result r = run("SELECT max(version) FROM shelvo.schema_version", "无法读取团队采购表的版本");
         if (PQgetisnull(r.get(), 0, 0))
-            throw ServerError(true, "团队服务器上的采购表不完整（没有版本）。未写入任何内容");
+            throw ServerError(ServerError::Kind::Refused, "团队服务器上的采购表不完整（没有版本）。未写入任何内容");
         return std::atoi(PQgetvalue(r.get(), 0, 0));
     };
     int found = version();
     if (found > kSchemaVersion)
-        throw ServerError(true, "团队服务器上的采购表是第" + std::to_string(found) + "版，本程序只认识第" +
+        throw ServerError(ServerError::Kind::Refused, "团队服务器上的采购表是第" + std::to_string(found) + "版，本程序只认识第" +
                                     std::to_string(kSchemaVersion) + "版：请换用新版 Shelvo。未写入任何内容");
     if (found == kSchemaVersion) return;
     run("BEGIN", "无法建立团队的采购表");
@@ -420,7 +434,7 @@ void Server::Write(const std::vector<ServerRow>& rows)
         std::size_t end = first;
         while (end < rows.size() && end - first < kRowsPerRequest && rows[end].store == rows[first].store) ++end;
         if (first > 0 && cancelled_ && cancelled_())
-            throw ServerError(false, "与团队服务器的连接中断：程序正在关闭");
+            throw ServerError(ServerError::Kind::Offline, "与团队服务器的连接中断：程序正在关闭");
         WriteStore({rows.begin() + static_cast<std::ptrdiff_t>(first), rows.begin() + static_cast<std::ptrdiff_t>(end)});
         first = end;
     }
@@ -470,10 +484,10 @@ bool Server::WaitForNews(int milliseconds)
     };
     take();
     if (news) return true;
-    if (PQstatus(c) != CONNECTION_OK) throw ServerError(false, "与团队服务器的连接中断：" + ErrorText(c));
+    if (PQstatus(c) != CONNECTION_OK) throw ServerError(ServerError::Kind::Offline, "与团队服务器的连接中断：" + ErrorText(c));
     if (!WaitReadable(PQsocket(c), milliseconds)) return false;
     if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
-        throw ServerError(false, "与团队服务器的连接中断：" + ErrorText(c));
+        throw ServerError(ServerError::Kind::Offline, "与团队服务器的连接中断：" + ErrorText(c));
     take();
     return news;
 }

@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "folder_mark.h"
 #include "team/config.h"
+#include "team/purchase.h"
 
 struct pg_conn;
 
@@ -24,10 +26,6 @@ namespace team {
 class ServerError : public std::runtime_error {
 public:
     enum class Kind { Offline, Refused, Busy, Silent };
-    ServerError(bool refused, const std::string& what)
-        : std::runtime_error(what), kind_(refused ? Kind::Refused : Kind::Offline)
-    {
-    }
     ServerError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
     bool refused() const { return kind_ == Kind::Refused; }
     Kind kind() const { return kind_; }
@@ -64,6 +62,11 @@ inline constexpr std::size_t kMaxIsbnLength = 40, kMaxTitleLength = 500, kMaxPub
 // Why the team's tables would not take `row` (Chinese, UTF-8); empty when
 // they would. A deleted row is judged by the content it keeps.
 std::string Unfit(const ServerRow& row);
+
+// The purchase a row of another store is to the programs (texts in code
+// page 936); nothing for a deleted row or one the team's tables would not
+// take now (left from an older server).
+std::optional<Purchase> PurchaseOf(const ServerRow& row);
 
 // The version of the team's tables this program makes and knows.
 inline constexpr int kSchemaVersion = 2;
