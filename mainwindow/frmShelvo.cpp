@@ -72,10 +72,10 @@ void SetHeight(QWidget* w, int height) { w->resize(w->width(), std::max(height, 
 void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
 void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
 
-// A grid column: its heading (code page 936) and its width.
+// A grid column: its heading and its width.
 struct GridColumn {
     int column;
-    const char* heading;
+    const char* heading;  // UTF-8
     int width;
 };
 
@@ -96,7 +96,7 @@ template <std::size_t N>
 void SetColumns(platform::StringGrid* grid, const GridColumn (&columns)[N])
 {
     for (const GridColumn& c : columns) {
-        grid->SetCells(c.column, 0, c.heading);
+        grid->SetCells(c.column, 0, platform::ToGbk(QString::fromUtf8(c.heading)));
         grid->SetColWidth(c.column, c.width);
     }
 }
@@ -127,15 +127,15 @@ void TShelvoMain::RefreshSize()
               price = FitWidth(lstDetail, kWidestPrice, 32);
     const int q = (lstDetail->width() - 259 - (number - 81) - (stock - 26) - (price - 32)) / 5;
     const GridColumn detailColumns[] = {
-        {HoldingsColumn::RunningNumber, "\xd0\xf2\xba\xc5", 32},                          // 序号
-        {HoldingsColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", number},    // "  标准书号"
-        {HoldingsColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * q},                   // "            题名"
-        {HoldingsColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", q},                  // "    出版社"
-        {HoldingsColumn::Author, "    \xd7\xf7\xd5\xdf", q},                             // "    作者"
-        {HoldingsColumn::Stock, "\xbf\xe2\xb4\xe6", stock},                              // 库存
-        {HoldingsColumn::UnitPrice, " \xb5\xa5\xbc\xdb", price},                         // " 单价"
-        {HoldingsColumn::PublicationDate, "\xb3\xf6\xb0\xe6\xc8\xd5\xc6\xda", 56},     // 出版日期
-        {HoldingsColumn::Subtitle, "    \xb8\xb1\xcc\xe2\xc3\xfb", q},                   // "    副题名"
+        {HoldingsColumn::RunningNumber, "序号", 32},
+        {HoldingsColumn::BookNumber, "  标准书号", number},
+        {HoldingsColumn::Title, "            题名", 2 * q},
+        {HoldingsColumn::Publisher, "    出版社", q},
+        {HoldingsColumn::Author, "    作者", q},
+        {HoldingsColumn::Stock, "库存", stock},
+        {HoldingsColumn::UnitPrice, " 单价", price},
+        {HoldingsColumn::PublicationDate, "出版日期", 56},
+        {HoldingsColumn::Subtitle, "    副题名", q},
     };
     SetColumns(lstDetail, detailColumns);
 
@@ -147,15 +147,15 @@ void TShelvoMain::RefreshSize()
     const int r = (lstOk->width() - 209 - (okNumber - 81) - (okPrice - 32) - (copies - 32) - buyer) / 3;
     const GridColumn okColumns[] = {
         {SelectionColumn::Number, " ID", 32},
-        {SelectionColumn::BookNumber, "  \xb1\xea\xd7\xbc\xca\xe9\xba\xc5", okNumber},  // "  标准书号"
-        {SelectionColumn::Title, "            \xcc\xe2\xc3\xfb", 2 * r},                // "            题名"
-        {SelectionColumn::Publisher, "    \xb3\xf6\xb0\xe6\xc9\xe7", r},               // "    出版社"
-        {SelectionColumn::UnitPrice, " \xb5\xa5\xbc\xdb", okPrice},                     // " 单价"
-        {SelectionColumn::Copies, " \xb2\xe1\xca\xfd", copies},                         // " 册数"
+        {SelectionColumn::BookNumber, "  标准书号", okNumber},
+        {SelectionColumn::Title, "            题名", 2 * r},
+        {SelectionColumn::Publisher, "    出版社", r},
+        {SelectionColumn::UnitPrice, " 单价", okPrice},
+        {SelectionColumn::Copies, " 册数", copies},
     };
     SetColumns(lstOk, okColumns);
     if (buyer > 0) {
-        const GridColumn buyerColumn[] = {{SelectionColumn::Count, "\xb2\xc9\xb9\xba\xc8\xcb", buyer}};  // 采购人
+        const GridColumn buyerColumn[] = {{SelectionColumn::Count, "采购人", buyer}};
         SetColumns(lstOk, buyerColumn);
     }
 }
