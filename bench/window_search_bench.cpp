@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -198,6 +199,9 @@ int main(int argc, char** argv)
     WriteCatalogue(catalogue, books, 200000);
 
     platform::ScriptedDialogs dialogs;
+    // The files chosen here are remembered in the benchmark's folder, not
+    // in the user's settings.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder + "settings"));
     std::filesystem::remove(folder + "sel_book.dat");
     std::filesystem::remove(folder + "team.ini");
     auto alone = std::make_unique<TShelvoMain>(folder, nullptr);

@@ -16,8 +16,10 @@ cp "$ROOT/build/release/app/Shelvo" "$OUT/program/"  # a fresh store beside a co
 
 start_virtual_display 80
 trap 'kill $APP $XVFB 2>/dev/null' EXIT
-# The open dialog starts in the working folder: the sample's.
-(cd "$ROOT/examples" && exec "$OUT/program/Shelvo") 2>/dev/null &
+# The open dialog starts in the working folder: the sample's. The files a
+# buyer chose before are remembered elsewhere: this program has settings of
+# its own.
+(cd "$ROOT/examples" && XDG_CONFIG_HOME="$OUT/config" exec "$OUT/program/Shelvo") 2>/dev/null &
 APP=$!
 xdotool search --sync --name 'Shelvo' >/dev/null
 
