@@ -189,8 +189,10 @@ private:
     // the same title.
     void ShowOffer(const std::string& number, bool held);
     void HideOffer();
-    // Puts the books `holdings` holds under `title` above the `offer`.
-    void ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title, const QString& offer);
+    // Puts the books `holdings` holds under `title` above the offer shown.
+    void ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title);
+    // The offer's text, with the copies of its book chosen now.
+    QString OfferText() const;
     // F9 after a search by book number that the catalogue answered.
     void FillEntryFromOffer(bool held);
     void ShowFilesInStatusLine();
@@ -215,8 +217,14 @@ private:
     // Lists the purchases again once nothing holds the listing still.
     void ListAgainWhenFree(bool quietly = false);
 
+    // What the catalogue offers for the number searched: its record's
+    // texts for F9, and the parts of the offer as it is shown.
     struct Offer {
         std::string bookNumber, title, publisher, priceText;
+        std::string searched;  // the number searched, whose chosen copies the offer tells
+        bool held = false;     // the library holds the book
+        QString titleHtml, authorHtml, publisherHtml, priceHtml, source, others;
+        QString sameTitle;  // the books held under the same title, once looked for
     };
     // Shared with the holdings grid, whose rows are made from it as shown.
     std::shared_ptr<const bookdata::LoadedHoldings> holdings_;

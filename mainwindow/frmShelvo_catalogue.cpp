@@ -185,42 +185,47 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
     const std::vector<const catalogue::Record*> records = catalogue_->FindAll(number);
     if (records.empty()) return;
     const catalogue::Record* record = records.front();
-    offer_ = Offer{std::string(record->bookNumber), std::string(record->title), std::string(record->publisher),
-                   std::string(record->priceText)};
     const QString source = FileNameOf(catalogue_->FileName()).toHtmlEscaped() + " " + Html(record->origin);
-    const QString others = OtherOffers(records);
-    const std::int64_t chosen = ChosenCopies(number);
+    offer_ = Offer{std::string(record->bookNumber), std::string(record->title), std::string(record->publisher),
+                   std::string(record->priceText), number, held, Html(record->title), Html(record->author),
+                   Html(record->publisher), Html(record->priceText), source, OtherOffers(records), QString()};
     if (held) {
         // Small, below the library's own rows, which stay in sight; taller
         // by the other prices of the number.
-        if (others.isEmpty())
+        if (offer_->others.isEmpty())
             lbOffer->setGeometry(248, 143, 489, 54);
         else
             lbOffer->setGeometry(248, 123, 489, 74);
-        lbOffer->setText(messages::HeldOffer(Html(record->priceText), source, chosen) + others);
+        lbOffer->setText(OfferText());
         lbOffer->show();
         return;
     }
 
     lbOffer->setGeometry(248, 60, 489, 133);
-    const QString offer = messages::CatalogueOffer(Html(record->title), Html(record->author), Html(record->publisher),
-                                                   Html(record->priceText), source, chosen) +
-                          others;
-    lbOffer->setText(offer);
+    lbOffer->setText(OfferText());
     lbOffer->show();
     if (record->mainTitle.empty()) return;
     // The same book may be held under another number: a reprint, another
     // binding or edition. That search reads every title, so it waits until
     // the window shows what the buyer asked for.
-    QTimer::singleShot(0, this, [this, title = std::string(record->mainTitle), offer, shown = offerShown_] {
+    QTimer::singleShot(0, this, [this, title = std::string(record->mainTitle), shown = offerShown_] {
         if (shown != offerShown_ || !holdings_) return;
         repaint();
-        platform::Guarded([&] { ShowSameTitle(*holdings_, title, offer); });
+        platform::Guarded([&] { ShowSameTitle(*holdings_, title); });
     });
 }
 
-void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title,
-                                const QString& offer)
+QString TShelvoMain::OfferText() const
+{
+    const std::int64_t chosen = ChosenCopies(offer_->searched);
+    if (offer_->held) return messages::HeldOffer(offer_->priceHtml, offer_->source, chosen) + offer_->others;
+    return offer_->sameTitle +
+           messages::CatalogueOffer(offer_->titleHtml, offer_->authorHtml, offer_->publisherHtml, offer_->priceHtml,
+                                    offer_->source, chosen) +
+           offer_->others;
+}
+
+void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title)
 {
     // Another edition, binding or volume of the work counts as the same
     // title: every title of the work contains the run looked for.
@@ -236,7 +241,9 @@ void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const 
             rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
                                            Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
     });
-    if (found > 0) lbOffer->setText(messages::SameTitleHeld(rows, found) + offer);
+    if (found == 0 || !offer_) return;
+    offer_->sameTitle = messages::SameTitleHeld(rows, found);
+    lbOffer->setText(OfferText());
 }
 
 void TShelvoMain::HideOffer()

@@ -240,6 +240,9 @@ void TShelvoMain::ListAgainWhenFree(bool quietly)
     const std::string store = at ? at->store : std::string();
     ShowSelection(listed_->filter, listed_->key, quietly);
     if (const int row = purchases_.RowOf(current, store)) lstOk->SetRow(row);
+    // The catalogue's offer tells the copies chosen now, also those another
+    // copy of the program or a colleague chose meanwhile.
+    if (offer_ && !lbOffer->isHidden()) lbOffer->setText(OfferText());
 }
 
 void TShelvoMain::btEditExitClick()

@@ -219,3 +219,16 @@ TEST_F(CatalogueTest, AColumnThatGivesNothingIsWarnedOf)
               "所用的列：书号 ← ISBN，题名 ← 书名，定价 ← 单价（元）；没有著者、出版社列。\r\n"
               "注意：“单价（元）”列一个定价也没有读出，这些图书都没有定价。");
 }
+
+// The offer tells the copies chosen now: a purchase of the book by another
+// copy of the program on the same store shows in it, as in the totals.
+TEST_F(CatalogueTest, TheOfferFollowsPurchasesMadeElsewhere)
+{
+    OpenWithCatalogue();
+    Search("9787302000006");
+    ASSERT_TRUE(Offer().contains(QString::fromUtf8("按F9选购"))) << Offer().toStdString();
+    WriteStore("2\r\n1^^9787302000006^^" + Gbk(QString::fromUtf8("算法导论")) + "^^P^^128.00^^3\r\n");
+    for (int i = 0; i < 250 && !Offer().contains(QString::fromUtf8("本次已选购3册")); ++i) QTest::qWait(20);
+    EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录有此图书，本次已选购3册"))) << Offer().toStdString();
+    EXPECT_EQ(Focused(), window->edBookId);
+}
