@@ -108,8 +108,8 @@ INSERT INTO shelvo.clock DEFAULT VALUES;
 -- each program also looks for news every few seconds.
 DROP TRIGGER IF EXISTS announce ON shelvo.purchases;
 DROP FUNCTION IF EXISTS shelvo.announce();
--- A buyer's purchases not deleted, counted at each write.
-CREATE INDEX purchases_live_owner ON shelvo.purchases (owner) WHERE NOT deleted;
+-- A buyer's rows, counted at each write.
+CREATE INDEX purchases_owner ON shelvo.purchases (owner);
 -- Only the team connects to the team's database, and a transaction left
 -- open (a write in psql never committed) holds the team's writes up for
 -- half a minute at the most. Where the tables' maker is not the database's
@@ -200,22 +200,33 @@ CREATE FUNCTION shelvo.write_purchases(wanted text, mark text, numbers integer[]
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     shown text;
+    rows_now bigint;
+    live_now bigint;
+    added bigint;
+    revived bigint;
+    gone bigint;
 BEGIN
     PERFORM shelvo.link_store(wanted, NULL, mark);
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
-    -- Every colleague's program holds every purchase not deleted: a buyer
-    -- has 50000 at the most.
-    IF (SELECT count(*) FROM shelvo.purchases p WHERE p.owner = session_user AND NOT p.deleted)
-       + (SELECT count(*) FROM unnest(numbers, deleted) AS r(n, d) WHERE NOT r.d AND NOT EXISTS (
-              SELECT 1 FROM shelvo.purchases p WHERE p.store = wanted AND p.number = r.n AND NOT p.deleted))
-       > 50000 THEN
-        RAISE EXCEPTION USING ERRCODE = 'SV005', MESSAGE = 'more than 50000 purchases of one buyer';
+    -- Every colleague's program holds every purchase not deleted, and hears
+    -- every row: a buyer has 50000 purchases and 200000 rows at the most.
+    SELECT count(*), count(*) FILTER (WHERE NOT p.deleted) INTO rows_now, live_now
+        FROM shelvo.purchases p WHERE p.owner = session_user;
+    SELECT count(*) FILTER (WHERE p.number IS NULL),
+           count(*) FILTER (WHERE NOT r.d AND (p.number IS NULL OR p.deleted)),
+           count(*) FILTER (WHERE r.d AND p.number IS NOT NULL AND NOT p.deleted)
+        INTO added, revived, gone
+        FROM unnest(numbers, deleted) AS r(n, d)
+        LEFT JOIN shelvo.purchases p ON p.store = wanted AND p.number = r.n;
+    IF live_now + revived - gone > 50000 OR rows_now + added > 200000 THEN
+        RAISE EXCEPTION USING ERRCODE = 'SV005', MESSAGE = 'more purchases than one buyer may have';
     END IF;
     SELECT name INTO shown FROM shelvo.buyers WHERE login = session_user;
     shown := coalesce(shown, session_user::text);
     INSERT INTO shelvo.purchases AS p (store, number, buyer, isbn, title, publisher, price, copies, deleted,
                                        change_id, owner)
-        SELECT wanted, r.n, shown, r.i, r.t, r.pb, r.pr, r.c, r.d, change, session_user
+        SELECT wanted, r.n, shown, CASE WHEN r.d THEN '' ELSE r.i END, CASE WHEN r.d THEN '' ELSE r.t END,
+               CASE WHEN r.d THEN '' ELSE r.pb END, r.pr, r.c, r.d, change, session_user
         FROM unnest(numbers, isbns, titles, publishers, prices, copies, deleted) AS r(n, i, t, pb, pr, c, d)
     ON CONFLICT (store, number) DO UPDATE SET
         buyer = EXCLUDED.buyer, isbn = EXCLUDED.isbn, title = EXCLUDED.title, publisher = EXCLUDED.publisher,
@@ -241,7 +252,8 @@ BEGIN
     END IF;
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
     UPDATE shelvo.stores SET folder = 'retired' WHERE store = wanted;
-    UPDATE shelvo.purchases SET deleted = true, change_id = 'retired' WHERE store = wanted AND NOT deleted;
+    UPDATE shelvo.purchases SET deleted = true, isbn = '', title = '', publisher = '', change_id = 'retired'
+        WHERE store = wanted AND NOT deleted;
     GET DIAGNOSTICS taken = ROW_COUNT;
     RETURN taken;
 END $$;

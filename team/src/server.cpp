@@ -81,6 +81,9 @@ std::string ErrorText(const PGconn* conn)
     if (!lost && state && std::string_view(state) == "SV003")
         throw ServerError(ServerError::Kind::Refused, std::string("本文件夹的选购已从团队中撤下（team.id 已作废），不再发给团队。") +
                                     kStartAnew);
+    if (!lost && state && std::string_view(state) == "SV005")
+        throw ServerError(ServerError::Kind::Refused,
+                          "团队中每位采购人至多有50000条选购（含已删除的至多200000条），本机的选购已超出，暂不再发给团队");
     if (!lost && state && std::string_view(state) == "SV002")
         throw ServerError(ServerError::Kind::Refused, std::string("本文件夹的 team.id 已由另一个文件夹使用（文件夹可能被复制过），"
                                             "本文件夹的选购不再发给团队：请在那个文件夹中继续采购。") +

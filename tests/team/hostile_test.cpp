@@ -436,8 +436,9 @@ TEST(TeamHostile, AChangeNobodyAnnouncedIsHeardAllTheSame)
     EXPECT_EQ(zhang.Others()->front().copies, 2);
 }
 
-// Every program holds every colleague's purchase not deleted: a buyer has
-// 50000 of them at the most, however many stores it links.
+// Every program holds every colleague's purchase not deleted and hears
+// every row: a buyer has 50000 purchases and 200000 rows at the most,
+// however many stores it links; a deleted purchase keeps no texts.
 TEST(TeamHostile, ABuyerHasSoManyPurchasesAtTheMost)
 {
     const std::string db = MadeDatabase();
@@ -460,4 +461,44 @@ TEST(TeamHostile, ABuyerHasSoManyPurchasesAtTheMost)
     EXPECT_EQ(write("storeA", 1, 10, true), "");
     EXPECT_EQ(write("storeB", 30001, 10, false), "");
     EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"), (Rows{{"50000"}}));
+    // At the most, one purchase deleted and another bought in one write.
+    std::string error;
+    Query("buyer2", db,
+          "SELECT shelvo.write_purchases('storeB', '', '{30001,40001}', '{a,b}', '{t,t}', '{p,p}', "
+          "'{1.00,1.00}', '{1,1}', '{t,f}', 'c')",
+          &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT title, isbn FROM shelvo.purchases WHERE store = 'storeB' AND number = 30001"),
+              (Rows{{"", ""}}));
+    // Rows deleted count too, as far as 200000.
+    EXPECT_EQ(write("storeC", 1, 149984, true), "");  // 50016 rows before
+    EXPECT_NE(write("storeC", 149985, 1, true), "");
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE owner = 'buyer2'"),
+              (Rows{{"200000"}}));
+}
+
+// A buyer's request that runs on and holds the writes up is ended by the
+// leader as the README says (every buyer's connection: the programs connect
+// again at once); the others' writes then go through.
+TEST(TeamHostile, TheLeaderEndsARequestThatHoldsTheWritesUp)
+{
+    const std::string db = MadeDatabase();
+    auto zhang = std::make_unique<team::Server>(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang->Write({Row("storeZ", 1)});
+    std::unique_ptr<PGconn, ConnDeleter> li(PQconnectdb(team_testing::Conninfo("buyer2", db).c_str()));
+    ASSERT_EQ(PQstatus(li.get()), CONNECTION_OK);
+    ASSERT_EQ(PQsendQuery(li.get(), "SELECT shelvo.write_purchases('storeL', '', '{1}', '{x}', '{x}', '{x}', "
+                                    "'{1.00}', '{1}', '{f}', 'c'), pg_sleep(60)"),
+              1);
+    ASSERT_TRUE(Within(10, [&] {
+        return Query("buyer2", db, "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'") == Rows{{"1"}};
+    }));
+    EXPECT_THROW(zhang->Write({Row("storeZ", 2)}), team::ServerError);
+    EXPECT_EQ(Query("shelvo_admin", db,
+                    "SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
+                    "WHERE datname = current_database() AND usename <> current_user"),
+              (Rows{{"t"}}));
+    zhang = std::make_unique<team::Server>(team_testing::TeamConfig("buyer1", db, "张三"));
+    zhang->Write({Row("storeZ", 2)});
+    EXPECT_EQ(Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE store = 'storeZ'"), (Rows{{"2"}}));
 }

@@ -50,7 +50,7 @@ CONF
     pg_ctl_run start -l "$FOLDER/server.log"
     "${AS[@]}" "$PGBIN/psql" -h "$FOLDER" -p "$PORT" -U postgres -d postgres -q -v ON_ERROR_STOP=1 <<SQL >/dev/null
 CREATE ROLE shelvo_buyers NOLOGIN;
-CREATE ROLE shelvo_admin LOGIN CREATEDB PASSWORD 'admin-secret';
+CREATE ROLE shelvo_admin LOGIN CREATEDB PASSWORD 'admin-secret' IN ROLE pg_signal_backend;
 CREATE ROLE buyer1 LOGIN PASSWORD 'buyer1-secret' IN ROLE shelvo_buyers;
 CREATE ROLE buyer2 LOGIN PASSWORD 'buyer2-secret' IN ROLE shelvo_buyers;
 CREATE ROLE outsider LOGIN PASSWORD 'outsider-secret';
