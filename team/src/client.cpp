@@ -313,10 +313,7 @@ void Client::Run()
         if (!kept.empty())
             keptWhy = "本机有" + std::to_string(kept.size()) + "条选购不合团队的要求，未发给团队（" + keptWhy + "）";
         const std::vector<ServerRow> writes = mirror.Differences(storeId_, *local, kept);
-        if (!writes.empty()) {
-            server->Write(writes);
-            server->Announce();
-        }
+        server->Write(writes);
         hear();
         Publish({LinkState::Connected, keptWhy});
         std::lock_guard lock(mutex_);

@@ -88,14 +88,22 @@ CREATE TABLE shelvo.stores (
     store text PRIMARY KEY,
     owner name NOT NULL,
     folder text NOT NULL DEFAULT '',
-    linked_at timestamptz NOT NULL DEFAULT now()
+    linked_at timestamptz NOT NULL DEFAULT now(),
+    -- The store's purchases not deleted, and its rows, counted by the writes.
+    live integer NOT NULL DEFAULT 0,
+    written integer NOT NULL DEFAULT 0
 );
+CREATE INDEX stores_owner ON shelvo.stores (owner);
 -- A store of before is its writer's when one login alone wrote it; one
 -- that several wrote (version 1 let a buyer move a row into another's
 -- store) is linked to nobody until the team's leader gives it.
 INSERT INTO shelvo.stores (store, owner)
     SELECT store, min(owner) FROM shelvo.purchases GROUP BY store
     HAVING count(DISTINCT owner) = 1 AND min(owner) <> '';
+UPDATE shelvo.stores s SET live = c.live, written = c.written
+    FROM (SELECT store, count(*) FILTER (WHERE NOT deleted) AS live, count(*) AS written
+          FROM shelvo.purchases GROUP BY store) c
+    WHERE c.store = s.store;
 ALTER TABLE shelvo.stores ADD CONSTRAINT store_plain CHECK (store ~ '^[0-9A-Za-z_-]{1,64}$') NOT VALID;
 CREATE TABLE shelvo.buyers (
     login name PRIMARY KEY,
@@ -108,8 +116,6 @@ INSERT INTO shelvo.clock DEFAULT VALUES;
 -- each program also looks for news every few seconds.
 DROP TRIGGER IF EXISTS announce ON shelvo.purchases;
 DROP FUNCTION IF EXISTS shelvo.announce();
--- A buyer's rows, counted at each write.
-CREATE INDEX purchases_owner ON shelvo.purchases (owner);
 -- Only the team connects to the team's database, and a transaction left
 -- open (a write in psql never committed) holds the team's writes up for
 -- half a minute at the most. Where the tables' maker is not the database's
@@ -210,8 +216,8 @@ BEGIN
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
     -- Every colleague's program holds every purchase not deleted, and hears
     -- every row: a buyer has 50000 purchases and 200000 rows at the most.
-    SELECT count(*), count(*) FILTER (WHERE NOT p.deleted) INTO rows_now, live_now
-        FROM shelvo.purchases p WHERE p.owner = session_user;
+    SELECT coalesce(sum(s.written), 0), coalesce(sum(s.live), 0) INTO rows_now, live_now
+        FROM shelvo.stores s WHERE s.owner = session_user;
     SELECT count(*) FILTER (WHERE p.number IS NULL),
            count(*) FILTER (WHERE NOT r.d AND (p.number IS NULL OR p.deleted)),
            count(*) FILTER (WHERE r.d AND p.number IS NOT NULL AND NOT p.deleted)
@@ -221,6 +227,7 @@ BEGIN
     IF live_now + revived - gone > 50000 OR rows_now + added > 200000 THEN
         RAISE EXCEPTION USING ERRCODE = 'SV005', MESSAGE = 'more purchases than one buyer may have';
     END IF;
+    UPDATE shelvo.stores SET live = live + revived - gone, written = written + added WHERE store = wanted;
     SELECT name INTO shown FROM shelvo.buyers WHERE login = session_user;
     shown := coalesce(shown, session_user::text);
     INSERT INTO shelvo.purchases AS p (store, number, buyer, isbn, title, publisher, price, copies, deleted,
@@ -251,7 +258,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = 'not a store of the caller''s', DETAIL = coalesce(holder, '');
     END IF;
     PERFORM 1 FROM shelvo.clock FOR UPDATE;
-    UPDATE shelvo.stores SET folder = 'retired' WHERE store = wanted;
+    UPDATE shelvo.stores SET folder = 'retired', live = 0 WHERE store = wanted;
     UPDATE shelvo.purchases SET deleted = true, isbn = '', title = '', publisher = '', change_id = 'retired'
         WHERE store = wanted AND NOT deleted;
     GET DIAGNOSTICS taken = ROW_COUNT;

@@ -439,6 +439,9 @@ void Server::Write(const std::vector<ServerRow>& rows)
         if (first > 0 && cancelled_ && cancelled_())
             throw ServerError(ServerError::Kind::Offline, "与团队服务器的连接中断：程序正在关闭");
         WriteStore({rows.begin() + static_cast<std::ptrdiff_t>(first), rows.begin() + static_cast<std::ptrdiff_t>(end)});
+        // Told at each request: the others hear a long first sync as it goes,
+        // not all at its end.
+        Announce();
         first = end;
     }
 }

@@ -104,9 +104,10 @@ public:
     // Asks the server for a sign of life; raises ServerError, Silent, when
     // none comes within kPingSeconds.
     void Ping();
-    // Tells the other programs of the team that this store changed. A
-    // server that takes no more notices (anyone may fill its queue) is no
-    // reason to fail: the programs look for news every kIdleSeconds too.
+    // Tells the other programs of the team that this store changed (Write
+    // does, after each request). A server that takes no more notices (anyone
+    // may fill its queue) is no reason to fail: the programs look for news
+    // every kIdleSeconds too.
     void Announce();
 
 private:
