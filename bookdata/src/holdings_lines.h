@@ -151,6 +151,19 @@ public:
         if (search_ == HoldingsSearch::ByBookNumber &&
             !BookNumberFinds(line.substr(0, line.find(kSeparator)), key_, keyIsIsbn13_))
             return;
+        if (positions_) {
+            // Only where the record is: the fields the rules look at, the
+            // rest when its row is made.
+            const std::size_t first = line.find(kSeparator);
+            if (first == std::string_view::npos) return;
+            if (search_ == HoldingsSearch::ByTitlePart) {
+                const std::size_t begin = first + kSeparator.size(), end = line.find(kSeparator, begin);
+                if (end == std::string_view::npos || BytePos(key_, line.substr(begin, end - begin)) == 0) return;
+            }
+            ++found_;
+            positions_->push_back(static_cast<std::uint64_t>(lineStart - base_));
+            return;
+        }
         const RecordFields record = SplitRecord(line);
         if (record.separators == 0) return;
         if (search_ == HoldingsSearch::ByTitlePart &&
@@ -158,8 +171,7 @@ public:
             return;
 
         ++found_;
-        if (positions_) positions_->push_back(static_cast<std::uint64_t>(lineStart - base_));
-        else (*onRow_)(RowOfRecord(record, found_));
+        (*onRow_)(RowOfRecord(record, found_));
     }
 
     std::size_t found() const { return found_; }
@@ -196,6 +208,9 @@ public:
             std::memcpy(&keyTail_, key.data() + 5, 8);
         }
     }
+
+    // For lines after the header: none of them is taken for it.
+    void StartAfterHeader() { inHeader_ = false; }
 
     // Examines the lines in [begin, end), which starts at a line start and
     // ends after an LF or at the end of the file; begin[-1] must be an LF.

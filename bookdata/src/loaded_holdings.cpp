@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "bookdata/errors.h"
 #include "bookdata/isbn.h"
@@ -168,9 +170,62 @@ std::size_t LoadedHoldings::Lookup(HoldingsSearch search, std::string_view key,
 
 std::vector<std::uint64_t> LoadedHoldings::Find(HoldingsSearch search, std::string_view key) const
 {
+    // Below this a title is found before threads would have started.
+    constexpr std::size_t kBytesForParts = 16 << 20;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return Find(search, key, size_ < kBytesForParts ? 1 : std::min<std::size_t>(cores, 8));
+}
+
+std::vector<std::uint64_t> LoadedHoldings::Find(HoldingsSearch search, std::string_view key, std::size_t parts) const
+{
+    const char* const base = bytes_->data() + 1;
+    if (search == HoldingsSearch::ByBookNumber || parts <= 1) {
+        std::vector<std::uint64_t> positions;
+        detail::RecordMatcher matcher(search, key, base, positions);
+        Search(search, key, matcher);
+        return positions;
+    }
+    // Pieces that start at line starts, searched at once; a piece whose
+    // file ended (a Ctrl-Z starting a line) ends the answer.
+    const char* const end = base + size_;
+    std::vector<const char*> starts{base};
+    for (std::size_t i = 1; i < parts; ++i) {
+        const char* at = detail::LineEnd(std::max(base + size_ / parts * i, starts.back()), end);
+        if (at == end) break;
+        if (at + 1 > starts.back()) starts.push_back(at + 1);
+    }
+    starts.push_back(end);
+    const std::size_t pieces = starts.size() - 1;
+    std::vector<std::vector<std::uint64_t>> found(pieces);
+    std::vector<char> goesOn(pieces, 1);
+    std::vector<std::exception_ptr> failed(pieces);
+    const auto searchPiece = [&](std::size_t k) {
+        try {
+            detail::RecordMatcher matcher(search, key, base, found[k]);
+            detail::LineExaminer examiner(search, key, matcher);
+            if (k > 0) examiner.StartAfterHeader();
+            goesOn[k] = examiner.ExamineLines(starts[k], starts[k + 1]);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t k = 1; k < pieces; ++k) threads.emplace_back(searchPiece, k);
+        searchPiece(0);
+    }
+    std::size_t total = 0, kept = 0;
+    while (kept < pieces) {
+        if (failed[kept]) std::rethrow_exception(failed[kept]);
+        total += found[kept].size();
+        if (!goesOn[kept++]) break;
+    }
     std::vector<std::uint64_t> positions;
-    detail::RecordMatcher matcher(search, key, bytes_->data() + 1, positions);
-    Search(search, key, matcher);
+    positions.reserve(total);
+    for (std::size_t k = 0; k < kept; ++k) {
+        positions.insert(positions.end(), found[k].begin(), found[k].end());
+        std::vector<std::uint64_t>().swap(found[k]);
+    }
     return positions;
 }
 

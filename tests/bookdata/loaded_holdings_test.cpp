@@ -250,3 +250,33 @@ TEST(LoadedHoldings, FoundPositionsMakeTheRowsLookupGives)
     }
     EXPECT_EQ(loaded.Find(HoldingsSearch::ByBookNumber, "9787111075851").size(), 5u);
 }
+
+// A title searched in pieces of the file at once finds what one search
+// finds, in file order, whatever the pieces: lines cut short, CRs inside
+// lines, and a Ctrl-Z that ends the file in the middle of a piece.
+TEST(LoadedHoldings, ATitleSearchedInPiecesFindsWhatOneSearchFinds)
+{
+    std::string lines;
+    for (int i = 0; i < 300; ++i) {
+        lines += Record("97871110758" + std::to_string(10 + i % 90), i % 3 == 0 ? "Data " + std::to_string(i) : "Other");
+        if (i % 37 == 0) lines += "978^^Da\rta cut^^x\r\n";
+        if (i % 53 == 0) lines += "short\r\n";
+    }
+    TempDir dir;
+    const std::string path = dir.File("holdings.txt");
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "a Ctrl-Z in the middle" : "whole");
+        std::string bytes = kHeader + lines;
+        if (ended) bytes.insert(bytes.size() / 3 * 2, std::string("\n\x1a") + Record("9787111075811", "Data after"));
+        WriteBytes(path, bytes);
+        const LoadedHoldings loaded(path);
+        for (const char* key : {"Data", "ta", "Other", "nothing"}) {
+            const std::vector<std::uint64_t> whole = loaded.Find(HoldingsSearch::ByTitlePart, key, 1);
+            std::vector<HoldingsRow> looked;
+            loaded.Lookup(HoldingsSearch::ByTitlePart, key, [&](const HoldingsRow& row) { looked.push_back(row); });
+            ASSERT_EQ(whole.size(), looked.size()) << key;
+            for (std::size_t parts = 2; parts <= 9; ++parts)
+                EXPECT_EQ(loaded.Find(HoldingsSearch::ByTitlePart, key, parts), whole) << key << " in " << parts;
+        }
+    }
+}

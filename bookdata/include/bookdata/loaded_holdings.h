@@ -40,6 +40,10 @@ public:
     // order Lookup hands them out: a search that finds a million records
     // costs eight bytes each, and RowAt makes the rows shown.
     std::vector<std::uint64_t> Find(HoldingsSearch search, std::string_view key) const;
+    // The same, a title searched in `parts` pieces of the file at once (the
+    // processor's cores, for a large file, when not told). Results do not
+    // depend on it; tests use many parts on small files.
+    std::vector<std::uint64_t> Find(HoldingsSearch search, std::string_view key, std::size_t parts) const;
     // The row Lookup hands out for the record at `position` (one that Find
     // gave) as its `runningNumber`th.
     HoldingsRow RowAt(std::uint64_t position, std::size_t runningNumber) const;
