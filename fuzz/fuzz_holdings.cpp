@@ -125,6 +125,8 @@ void CheckLoaded(const std::string& path, const std::vector<std::string>& lines,
             Require(found.size() == rows.size(), "LoadedHoldings found other records than it listed");
             for (std::size_t i = 0; i < found.size(); ++i)
                 Require(loaded.RowAt(found[i], i + 1) == rows[i], "A found record's row is not the one listed");
+            for (const std::size_t parts : {2, 5})
+                Require(loaded.Find(search, key, parts) == found, "A search in pieces found other records");
         }
     }
 }
