@@ -99,6 +99,17 @@ struct Timings {
     std::vector<double> all;     // Enter to every event handled, the look for the same title included
 };
 
+// Enter pressed and let go in the window: the key is handled as it is sent;
+// then the window is painted at once.
+void PressEnterAndPaint(TShelvoMain& window)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    QCoreApplication::sendEvent(window.windowHandle(), &release);
+    window.repaint();
+}
+
 // Milliseconds of each search, held and not held books taken in turn: the
 // number typed into the box, then the time from Enter on.
 Timings Searches(TShelvoMain& window, const Books& books, std::size_t count)
@@ -110,14 +121,9 @@ Timings Searches(TShelvoMain& window, const Books& books, std::size_t count)
         window.edBookId->setFocus();
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        // The key is handled as it is sent; then the window is painted at
-        // once, and what was left for later is done.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
-        QCoreApplication::sendEvent(window.windowHandle(), &press);
-        QCoreApplication::sendEvent(window.windowHandle(), &release);
-        window.repaint();
+        PressEnterAndPaint(window);
         const auto answered = std::chrono::steady_clock::now();
+        // Then what was left for later is done.
         QApplication::processEvents();
         const auto end = std::chrono::steady_clock::now();
         const auto ms = [&](auto at) { return std::chrono::duration<double, std::milli>(at - start).count(); };
@@ -145,11 +151,7 @@ TitleSearches SearchTitles(TShelvoMain& window, const QString& word, std::size_t
         window.edName->setFocus();
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
-        QCoreApplication::sendEvent(window.windowHandle(), &press);
-        QCoreApplication::sendEvent(window.windowHandle(), &release);
-        window.repaint();
+        PressEnterAndPaint(window);
         result.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         QApplication::processEvents();
         most = std::max(most, MegabytesResident());
