@@ -16,6 +16,7 @@
 #include "bookdata/utf8.h"
 #include "messages.h"
 #include "remembered_files.h"
+#include "status_line.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/guard.h"
@@ -337,4 +338,13 @@ void TShelvoMain::ConnectHandlers()
     on(btCatalogue, &TShelvoMain::btCatalogueClick);
     connect(edISBN, &platform::EditBox::exited, this, [this] { platform::Guarded([this] { edISBNExit(); }); });
     btSelect->setFocus();
+}
+
+void TShelvoMain::ShowFilesInStatusLine()
+{
+    std::optional<CatalogueInUse> catalogue;
+    if (catalogue_) catalogue = CatalogueInUse{catalogue_->FileName(), catalogue_->Size()};
+    const StatusLine line = DescribeStatus(work_.holdingsPath, catalogue, team_.get());
+    palBottom->SetCaption(line.text);
+    if (team_) palBottom->setToolTip(line.tip);
 }

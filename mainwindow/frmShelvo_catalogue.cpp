@@ -267,34 +267,3 @@ void TShelvoMain::FillEntryFromOffer(bool held)
     // A long title shows its beginning.
     for (platform::EditBox* box : {edISBN, edBookName, edPublish}) box->setCursorPosition(0);
 }
-
-void TShelvoMain::ShowFilesInStatusLine()
-{
-    const QString files = catalogue_ ? messages::FilesInUse(FileNameOf(work_.holdingsPath),
-                                                            FileNameOf(catalogue_->FileName()), catalogue_->Size())
-                                     : QString();
-    QString line = catalogue_ ? files : messages::kStatusLine;
-    if (team_) {
-        const team::Status status = team_->Current();
-        const QString server = QString::fromUtf8(team::ServerLabel(team_->Settings()));
-        // What went wrong in a few words; the server's own words in the tip.
-        const QString why = QString::fromUtf8(status.why).section(QStringLiteral("："), 0, 0);
-        switch (status.state) {
-        case team::LinkState::Connecting: line = messages::TeamConnecting(server); break;
-        case team::LinkState::Connected:
-            line = messages::TeamConnected(server, QString::fromUtf8(team_->Settings().buyer));
-            if (!status.why.empty()) line += messages::TeamNote(why);
-            break;
-        case team::LinkState::Offline: line = messages::TeamOffline(why); break;
-        case team::LinkState::Refused: line = messages::TeamRefused(why); break;
-        case team::LinkState::Busy: line = messages::kTeamBusy; break;
-        case team::LinkState::Silent: line = messages::kTeamSilent; break;
-        }
-        // A connection the team's settings left unprotected is said always.
-        if (const std::string weak = team::TlsWeakness(team_->Settings()); !weak.empty())
-            line += messages::TeamNote(QString::fromUtf8(weak));
-        line = catalogue_ ? files + "    " + line : " " + line;
-        palBottom->setToolTip(QString::fromUtf8(status.why));
-    }
-    palBottom->SetCaption(line);
-}

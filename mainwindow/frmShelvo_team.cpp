@@ -1,6 +1,5 @@
 // Team buying: the team's purchases beside the buyer's own in the totals,
-// the listing and the exported list, and the link's state in the status
-// line. Nothing here runs without team.ini.
+// the listing and the exported list. Nothing here runs without team.ini.
 #include <algorithm>
 
 #include "bookdata/store_folder.h"
