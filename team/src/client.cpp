@@ -203,13 +203,13 @@ std::shared_ptr<const std::vector<Purchase>> Client::Others() const
     if (!othersListed_) {
         auto listed = std::make_shared<std::vector<Purchase>>();
         listed->reserve(others_.size());
-        for (const auto& [key, purchase] : others_) listed->push_back(purchase);
+        for (const auto& [key, heard] : others_) listed->push_back(heard.purchase);
         othersListed_ = std::move(listed);
     }
     return othersListed_;
 }
 
-void Client::TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<std::string, std::int32_t>>* heard)
+void Client::TakeOthers(const std::vector<ServerRow>& rows)
 {
     bool changed = false;
     {
@@ -219,8 +219,7 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<s
             changed = true;
             if (!login_.empty() && row.owner == login_) sameLoginStores_.insert(row.store);
             const Key key{row.store, row.number};
-            if (heard) heard->insert(key);
-            if (std::optional<Purchase> purchase = PurchaseOf(row)) others_[key] = std::move(*purchase);
+            if (std::optional<Purchase> purchase = PurchaseOf(row)) others_[key] = {std::move(*purchase), hearing_};
             else others_.erase(key);
         }
         if (changed) othersListed_.reset();
@@ -228,13 +227,19 @@ void Client::TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<s
     if (changed && changed_) changed_();
 }
 
-void Client::KeepOnlyOthers(const std::set<std::pair<std::string, std::int32_t>>& heard)
+void Client::StartHearingAll()
+{
+    std::lock_guard lock(mutex_);
+    ++hearing_;
+}
+
+void Client::KeepOnlyOthersHeard()
 {
     bool changed = false;
     {
         std::lock_guard lock(mutex_);
         for (auto it = others_.begin(); it != others_.end();) {
-            if (heard.count(it->first)) {
+            if (it->second.hearing == hearing_) {
                 ++it;
             } else {
                 it = others_.erase(it);
@@ -270,16 +275,18 @@ void Client::Run()
         // In pages, so that a team's whole selection is never twice in
         // memory. Heard all again, the purchases heard before stay in the
         // totals until the last page; then those not heard again go.
-        std::set<Key> heard;
-        if (all) mirror = Mirror(storeId_);
+        if (all) {
+            mirror = Mirror(storeId_);
+            StartHearingAll();
+        }
         for (;;) {
             std::vector<ServerRow> rows = server->ChangedSince(mirror.seen, kRowsPerPage);
             const bool more = rows.size() == kRowsPerPage;
-            TakeOthers(rows, all ? &heard : nullptr);
+            TakeOthers(rows);
             mirror.Take(std::move(rows));
             if (!more) break;
         }
-        if (all) KeepOnlyOthers(heard);
+        if (all) KeepOnlyOthersHeard();
     };
     // Sends the store when the window said it changed, and every few
     // seconds in case another program changed it. The store is looked at

@@ -72,11 +72,12 @@ public:
 private:
     void Run();
     void Publish(Status status);
-    // Takes the rows the server changed, other stores' into Others(), the
-    // key of each into `heard` when given.
-    void TakeOthers(const std::vector<ServerRow>& rows, std::set<std::pair<std::string, std::int32_t>>* heard);
-    // After all was heard again: the others' purchases not heard go.
-    void KeepOnlyOthers(const std::set<std::pair<std::string, std::int32_t>>& heard);
+    // Takes the rows the server changed, other stores' into Others().
+    void TakeOthers(const std::vector<ServerRow>& rows);
+    // Before and after everything is heard again: the others' purchases
+    // not heard in between go.
+    void StartHearingAll();
+    void KeepOnlyOthersHeard();
 
     const Config config_;
     const std::string storePath_, storeId_;
@@ -88,7 +89,12 @@ private:
     bool storeChanged_ = true;
     bool sent_ = false;
     Status status_;
-    std::map<std::pair<std::string, std::int32_t>, Purchase> others_;
+    struct HeardPurchase {
+        Purchase purchase;
+        std::uint64_t hearing = 0;  // the hearing of everything it was last heard in
+    };
+    std::map<std::pair<std::string, std::int32_t>, HeardPurchase> others_;
+    std::uint64_t hearing_ = 0;
     std::string login_;                    // this connection's login, once connected
     std::set<std::string> sameLoginStores_;  // other stores of that login
     // Made from others_ when asked for, until it changes.
