@@ -8,14 +8,14 @@
 
 #include "frmShelvo.h"
 #include "shelvo_version.h"
-#include "platform/translations.h"
+#include "widgets/translations.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(SHELVO_VERSION);
     QApplication::setWindowIcon(QIcon(":/shelvo/icon48.png"));
-    platform::LoadQtTranslations();
+    widgets::LoadQtTranslations();
     TShelvoMain window;
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - QPoint(window.OuterWidth() / 2, window.OuterHeight() / 2));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/string_grid.h"
+#include "widgets/string_grid.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<std::vector<std::string>> Rows(int count)
 void BM_FillGrid(benchmark::State& state)
 {
     const auto rows = Rows(static_cast<int>(state.range(0)));
-    platform::StringGrid grid(6, platform::StringGrid::Selects::Cells, nullptr);
+    widgets::StringGrid grid(6, widgets::StringGrid::Selects::Cells, nullptr);
     grid.resize(521, 241);
     grid.show();
     for (auto _ : state) {

@@ -29,7 +29,7 @@
 #include "bookdata/textfile.h"
 #include "frmShelvo.h"
 #include "holdings_generator.h"
-#include "platform/scripted_dialogs.h"
+#include "widgets/scripted_dialogs.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     const Books books = WriteHoldings(holdings, records);
     WriteCatalogue(catalogue, books, 200000);
 
-    platform::ScriptedDialogs dialogs;
+    widgets::ScriptedDialogs dialogs;
     // The files chosen here are remembered in the benchmark's folder, not
     // in the user's settings.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder + "settings"));

@@ -17,9 +17,9 @@
 #include "messages.h"
 #include "remembered_files.h"
 #include "status_line.h"
-#include "platform/dialogs.h"
-#include "platform/gbk.h"
-#include "platform/guard.h"
+#include "widgets/dialogs.h"
+#include "widgets/gbk.h"
+#include "widgets/guard.h"
 
 TShelvoMain* ShelvoMain = nullptr;
 
@@ -32,7 +32,7 @@ TShelvoMain::TShelvoMain(const std::string& storeFolder, QWidget* parent)
     ShelvoMain = this;
     CreateControls();
     ConnectHandlers();
-    platform::Guarded([this] { FormCreate(); });
+    widgets::Guarded([this] { FormCreate(); });
 }
 
 void TShelvoMain::FormCreate()
@@ -50,9 +50,9 @@ void TShelvoMain::FormCreate()
     } catch (const bookdata::IoError& e) {
         // A store that cannot be made: say where, and what the buyer can do.
         if (bookdata::FileExists(work_.storePath)) throw;
-        platform::Dialogs().ErrorBox(messages::StoreCannotBeMade(QString::fromStdString(storeFolder_),
-                                                                 platform::FromGbk(bookdata::ErrorBoxText(e.what()))),
-                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        widgets::Dialogs().ErrorBox(messages::StoreCannotBeMade(QString::fromStdString(storeFolder_),
+                                                                 widgets::FromGbk(bookdata::ErrorBoxText(e.what()))),
+                                     widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
     }
     work_.searchedByNumber = true;
     StartTeam();
@@ -61,7 +61,7 @@ void TShelvoMain::FormCreate()
 void TShelvoMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    platform::Guarded([this] { FormResize(); });
+    widgets::Guarded([this] { FormResize(); });
 }
 
 void TShelvoMain::FormResize() { RefreshSize(); }
@@ -83,7 +83,7 @@ struct GridColumn {
 // The width of a column of numbers: `rule` pixels, or more when the
 // grid's font needs them for `widest` (a cell's text starts 2 pixels in and
 // the grid line takes the last one).
-int FitWidth(const platform::StringGrid* grid, const char* widest, int rule)
+int FitWidth(const widgets::StringGrid* grid, const char* widest, int rule)
 {
     return std::max(rule, QFontMetrics(grid->font()).horizontalAdvance(QString::fromLatin1(widest)) + 3);
 }
@@ -94,10 +94,10 @@ constexpr const char* kWidestPrice = "9999.99";
 constexpr const char* kWidestCount = "9999";
 
 template <std::size_t N>
-void SetColumns(platform::StringGrid* grid, const GridColumn (&columns)[N])
+void SetColumns(widgets::StringGrid* grid, const GridColumn (&columns)[N])
 {
     for (const GridColumn& c : columns) {
-        grid->SetCells(c.column, 0, platform::ToGbk(QString::fromUtf8(c.heading)));
+        grid->SetCells(c.column, 0, widgets::ToGbk(QString::fromUtf8(c.heading)));
         grid->SetColWidth(c.column, c.width);
     }
 }
@@ -322,7 +322,7 @@ void TShelvoMain::showEvent(QShowEvent* event)
 void TShelvoMain::ConnectHandlers()
 {
     const auto on = [this](QPushButton* button, void (TShelvoMain::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { platform::Guarded([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this, [this, handler] { widgets::Guarded([&] { (this->*handler)(); }); });
     };
     on(btExit, &TShelvoMain::btExitClick);
     on(btSelect, &TShelvoMain::btSelectClick);
@@ -336,7 +336,7 @@ void TShelvoMain::ConnectHandlers()
     on(btFile, &TShelvoMain::btFileClick);
     on(btViewAll, &TShelvoMain::btViewAllClick);
     on(btCatalogue, &TShelvoMain::btCatalogueClick);
-    connect(edISBN, &platform::EditBox::exited, this, [this] { platform::Guarded([this] { edISBNExit(); }); });
+    connect(edISBN, &widgets::EditBox::exited, this, [this] { widgets::Guarded([this] { edISBNExit(); }); });
     btSelect->setFocus();
 }
 

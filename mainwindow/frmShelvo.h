@@ -19,9 +19,9 @@
 #include "bookdata/loaded_holdings.h"
 #include "bookdata/selection.h"
 #include "catalogue/catalogue.h"
-#include "platform/controls.h"
-#include "platform/file_dialogs.h"
-#include "platform/string_grid.h"
+#include "widgets/controls.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/string_grid.h"
 #include "purchase_list.h"
 #include "team/client.h"
 #include "workspace.h"
@@ -72,31 +72,31 @@ public:
     void btCatalogueClick();
 
     // Controls on the window.
-    platform::Label* Label1;
-    platform::Label* Label2;
+    widgets::Label* Label1;
+    widgets::Label* Label2;
     QFrame* beLine;
-    platform::Label* lbCur;
-    platform::Label* lbSum;
-    platform::StringGrid* lstOk;
-    platform::EditBox* edBookId;
+    widgets::Label* lbCur;
+    widgets::Label* lbSum;
+    widgets::StringGrid* lstOk;
+    widgets::EditBox* edBookId;
     QPushButton* btBookId;
-    platform::EditBox* edName;
+    widgets::EditBox* edName;
     QPushButton* btName;
     QPushButton* btExit;
-    platform::StringGrid* lstDetail;
+    widgets::StringGrid* lstDetail;
     QPushButton* btSelect;
-    platform::Panel* palWait;
-    platform::Panel* palBottom;
+    widgets::Panel* palWait;
+    widgets::Panel* palBottom;
     QWidget* palSel;
     QGroupBox* grpInput;
-    platform::Panel* palMess1;
-    platform::Panel* palMess2;
-    platform::Panel* palLoading;
+    widgets::Panel* palMess1;
+    widgets::Panel* palMess2;
+    widgets::Panel* palLoading;
     // Over the holdings grid after a search for a number whose check digit
     // is wrong, until the next search.
-    platform::Panel* palCheckDigit;
+    widgets::Panel* palCheckDigit;
     // What the vendor's catalogue has for the book searched by number.
-    platform::Label* lbOffer;
+    widgets::Label* lbOffer;
     // On palSel.
     QRadioButton* rbHTML;
     QRadioButton* rbCSV;
@@ -104,27 +104,27 @@ public:
     QPushButton* btDel;
     QPushButton* btFile;
     QPushButton* btAdd;
-    platform::Panel* palImg;
+    widgets::Panel* palImg;
     QPushButton* btViewAll;
     QPushButton* btCatalogue;
     QLabel* Image1;
     // On grpInput.
-    platform::Label* Label3;
-    platform::Label* Label4;
-    platform::Label* Label5;
-    platform::Label* Label6;
-    platform::Label* Label7;
+    widgets::Label* Label3;
+    widgets::Label* Label4;
+    widgets::Label* Label5;
+    widgets::Label* Label6;
+    widgets::Label* Label7;
     QPushButton* btEditOk;
     QPushButton* btEditExit;
-    platform::EditBox* edISBN;
-    platform::EditBox* edBookName;
-    platform::EditBox* edPublish;
-    platform::EditBox* edPrice;
-    platform::EditBox* edNum;
+    widgets::EditBox* edISBN;
+    widgets::EditBox* edBookName;
+    widgets::EditBox* edPublish;
+    widgets::EditBox* edPrice;
+    widgets::EditBox* edNum;
     // Not on the screen.
-    platform::OpenDialog dlgOpen;
-    platform::SaveDialog dlgSave;
-    platform::OpenDialog dlgCatalogue;
+    widgets::OpenDialog dlgOpen;
+    widgets::SaveDialog dlgSave;
+    widgets::OpenDialog dlgCatalogue;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -152,7 +152,7 @@ private:
     // current listing, the focus and the current purchase kept.
     void WatchStore();
     void StoreMayHaveChanged();
-    void ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box);
+    void ShowHoldings(bookdata::HoldingsSearch search, widgets::EditBox* box);
     // The holdings file in use, read and indexed; read again first when
     // another file was chosen or the file has changed on disk. Raises as
     // opening and reading the file does.

@@ -15,9 +15,9 @@
 #include "frmShelvo.h"
 #include "messages.h"
 #include "remembered_files.h"
-#include "platform/dialogs.h"
-#include "platform/gbk.h"
-#include "platform/guard.h"
+#include "widgets/dialogs.h"
+#include "widgets/gbk.h"
+#include "widgets/guard.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr std::size_t kSheetsShown = 5;
 
 QString FileNameOf(const std::string& utf8Path) { return QFileInfo(QString::fromStdString(utf8Path)).fileName(); }
 
-QString Html(std::string_view gbk) { return platform::FromGbk(std::string(gbk)).toHtmlEscaped(); }
+QString Html(std::string_view gbk) { return widgets::FromGbk(std::string(gbk)).toHtmlEscaped(); }
 
 using catalogue::Column;
 
@@ -123,15 +123,15 @@ void TShelvoMain::btCatalogueClick()
     QString why;
     auto loaded = LoadCatalogue(path, why);
     if (!loaded) {
-        platform::Dialogs().ErrorBox(messages::CatalogueRefused(FileNameOf(path), why),
-                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        widgets::Dialogs().ErrorBox(messages::CatalogueRefused(FileNameOf(path), why),
+                                     widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     }
     catalogue_ = std::move(loaded);
     remembered::Remember(remembered::File::Catalogue, path);
     HideOffer();
     ShowFilesInStatusLine();
-    platform::Dialogs().Notice(LoadedNotice(FileNameOf(path), *catalogue_));
+    widgets::Dialogs().Notice(LoadedNotice(FileNameOf(path), *catalogue_));
 }
 
 std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path, QString& why)
@@ -139,7 +139,7 @@ std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::stri
     palLoading->show();
     palLoading->Refresh();
     struct Finish {
-        platform::Panel* notice;
+        widgets::Panel* notice;
         ~Finish() { notice->hide(); }
     } finish{palLoading};
     try {
@@ -150,7 +150,7 @@ std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::stri
     } catch (const catalogue::CatalogueError& e) {
         why = QString::fromUtf8(e.what());
     } catch (const bookdata::IoError& e) {
-        why = platform::FromGbk(bookdata::ErrorBoxText(e.what()));
+        why = widgets::FromGbk(bookdata::ErrorBoxText(e.what()));
     }
     return nullptr;
 }
@@ -172,8 +172,8 @@ bool TShelvoMain::CatalogueCurrent()
         return true;
     }
     catalogueStamp_ = stamp;
-    platform::Dialogs().ErrorBox(messages::CatalogueNotReread(FileNameOf(path), why),
-                                 platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+    widgets::Dialogs().ErrorBox(messages::CatalogueNotReread(FileNameOf(path), why),
+                                 widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
     return true;
 }
 
@@ -211,7 +211,7 @@ void TShelvoMain::ShowOffer(const std::string& number, bool held)
     QTimer::singleShot(0, this, [this, title = std::string(record->mainTitle), shown = offerShown_] {
         if (shown != offerShown_ || !holdings_) return;
         repaint();
-        platform::Guarded([&] { ShowSameTitle(*holdings_, title); });
+        widgets::Guarded([&] { ShowSameTitle(*holdings_, title); });
     });
 }
 
@@ -265,5 +265,5 @@ void TShelvoMain::FillEntryFromOffer(bool held)
     }
     if (!offer_->priceText.empty()) edPrice->SetText(offer_->priceText);
     // A long title shows its beginning.
-    for (platform::EditBox* box : {edISBN, edBookName, edPublish}) box->setCursorPosition(0);
+    for (widgets::EditBox* box : {edISBN, edBookName, edPublish}) box->setCursorPosition(0);
 }

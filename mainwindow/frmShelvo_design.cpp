@@ -61,9 +61,9 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     return control;
 }
 
-platform::Label* MakeLabel(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
+widgets::Label* MakeLabel(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
 {
-    return Place(new platform::Label(caption, parent), name, l, t, w, h);
+    return Place(new widgets::Label(caption, parent), name, l, t, w, h);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
@@ -74,19 +74,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-platform::EditBox* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h,
+widgets::EditBox* MakeEdit(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h,
                             int pixels)
 {
-    auto* edit = Place(new platform::EditBox(text, parent), name, l, t, w, h);
+    auto* edit = Place(new widgets::EditBox(text, parent), name, l, t, w, h);
     edit->setFont(SongFont(pixels));
     SetTextColour(edit, QColor(0, 0, 128));
     return edit;
 }
 
-platform::Panel* MakeNotice(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h,
+widgets::Panel* MakeNotice(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h,
                             int pixels)
 {
-    auto* panel = Place(new platform::Panel(parent, caption), name, l, t, w, h);
+    auto* panel = Place(new widgets::Panel(parent, caption), name, l, t, w, h);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
     SetBackground(panel, Qt::red);
@@ -96,10 +96,10 @@ platform::Panel* MakeNotice(QWidget* parent, const char* name, const QString& ca
     return panel;
 }
 
-platform::StringGrid* MakeGrid(QWidget* parent, const char* name, int columns, platform::StringGrid::Selects selects,
+widgets::StringGrid* MakeGrid(QWidget* parent, const char* name, int columns, widgets::StringGrid::Selects selects,
                                int l, int t, int w, int h)
 {
-    auto* grid = Place(new platform::StringGrid(columns, selects, parent), name, l, t, w, h);
+    auto* grid = Place(new widgets::StringGrid(columns, selects, parent), name, l, t, w, h);
     grid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QPalette p = grid->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Light));
@@ -126,10 +126,10 @@ void TShelvoMain::CreateControls()
     beLine->setFrameStyle(QFrame::Box | QFrame::Sunken);
     beLine->setLineWidth(1);
     lbCur = MakeLabel(this, "lbCur", "本次已选购图书", 0, 208, 84, 12);
-    lbSum = Place(new platform::Label("总共0种，0册，0.00元", this, true), "lbSum", 400, 208, 120, 12);
+    lbSum = Place(new widgets::Label("总共0种，0册，0.00元", this, true), "lbSum", 400, 208, 120, 12);
     lbSum->setFont(SongFont(12));
     SetTextColour(lbSum, Qt::blue);
-    lstOk = MakeGrid(this, "lstOk", bookdata::SelectionColumn::Count, platform::StringGrid::Selects::Cells, 0, 224, 521, 241);
+    lstOk = MakeGrid(this, "lstOk", bookdata::SelectionColumn::Count, widgets::StringGrid::Selects::Cells, 0, 224, 521, 241);
     edBookId = MakeEdit(this, "edBookId", "", 104, 8, 121, 23, 15);
     edBookId->setEnabled(false);
     btBookId = MakeButton(this, "btBookId", "查询(F2)", 224, 8, 57, 23);
@@ -139,11 +139,11 @@ void TShelvoMain::CreateControls()
     btName = MakeButton(this, "btName", "查询(F4)", 504, 8, 57, 23);
     btName->setEnabled(false);
     btExit = MakeButton(this, "btExit", "关闭(F6)", 680, 8, 57, 23);
-    lstDetail = MakeGrid(this, "lstDetail", bookdata::HoldingsColumn::Count, platform::StringGrid::Selects::Rows, 0, 40, 745, 161);
+    lstDetail = MakeGrid(this, "lstDetail", bookdata::HoldingsColumn::Count, widgets::StringGrid::Selects::Rows, 0, 40, 745, 161);
     btSelect = MakeButton(this, "btSelect", "选择数据文件(F5)", 568, 8, 105, 23);
     palWait = MakeNotice(this, "palWait", "正在查询，请等待...", 208, 96, 289, 41, 15);
 
-    palBottom = Place(new platform::Panel(this, messages::kStatusLine, Qt::AlignLeft), "palBottom", 0, 472, 745, 19);
+    palBottom = Place(new widgets::Panel(this, messages::kStatusLine, Qt::AlignLeft), "palBottom", 0, 472, 745, 19);
     palBottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     palBottom->setFont(SongFont(12));
     SetTextColour(palBottom, QColor(128, 0, 128));
@@ -157,7 +157,7 @@ void TShelvoMain::CreateControls()
     btFile = MakeButton(palSel, "btFile", "生成选购清单文件", 0, 72, 105, 24);
     btAdd = MakeButton(palSel, "btAdd", "增加新选购图书(F9)", 0, 0, 217, 41);
     btAdd->setToolTip("增加复本，快捷键F9");
-    palImg = Place(new platform::Panel(palSel), "palImg", 4, 158, 209, 97);
+    palImg = Place(new widgets::Panel(palSel), "palImg", 4, 158, 209, 97);
     palImg->setFrameStyle(QFrame::NoFrame);
     SetBackground(palImg, Qt::white);
     Image1 = Place(new QLabel(palImg), "Image1", 8, 8, 192, 79);
@@ -167,7 +167,7 @@ void TShelvoMain::CreateControls()
     btCatalogue = MakeButton(palSel, "btCatalogue", "征订目录(F11)", 112, 100, 105, 24);
     btCatalogue->setToolTip("选择书商的征订目录（Excel、CSV 或 MARC），快捷键F11");
 
-    lbOffer = Place(new platform::Label("", this), "lbOffer", 248, 60, 489, 133);
+    lbOffer = Place(new widgets::Label("", this), "lbOffer", 248, 60, 489, 133);
     lbOffer->setFrameStyle(QFrame::Panel | QFrame::Raised);
     lbOffer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbOffer->setWordWrap(true);

@@ -15,7 +15,7 @@
 #include "bookdata/text.h"
 #include "frmShelvo.h"
 #include "messages.h"
-#include "platform/dialogs.h"
+#include "widgets/dialogs.h"
 
 namespace HoldingsColumn = bookdata::HoldingsColumn;
 namespace SelectionColumn = bookdata::SelectionColumn;
@@ -25,7 +25,7 @@ void TShelvoMain::btAddClick()
 {
     work_.entryAdds = true;
     if (!palMess1->isHidden()) {
-        for (platform::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
+        for (widgets::EditBox* box : {edISBN, edBookName, edPublish, edPrice}) box->clear();
     } else {
         const int row = lstDetail->Row();
         // A number the file writes in the old form is bought as the 13 digits
@@ -48,24 +48,24 @@ void TShelvoMain::btAddClick()
     anotherLineAgreed_.clear();
     const std::string number = Trim(bookdata::NormalizeIsbn(Trim(edISBN->Text())));
     if (!ConfirmAnotherLine(number)) {
-        platform::EditBox* box = work_.searchedByNumber ? edBookId : edName;
+        widgets::EditBox* box = work_.searchedByNumber ? edBookId : edName;
         box->selectAll();
-        if (box->isEnabled()) platform::SetFocus(box);
+        if (box->isEnabled()) widgets::SetFocus(box);
         return;
     }
     anotherLineAgreed_ = number;
     grpInput->show();
     // The first box the buyer still has to fill: the title when no record
     // gave one, else the price.
-    platform::EditBox* first = Trim(edBookName->Text()).empty() ? edBookName : edPrice;
+    widgets::EditBox* first = Trim(edBookName->Text()).empty() ? edBookName : edPrice;
     first->selectAll();
-    platform::SetFocus(first);
+    widgets::SetFocus(first);
 }
 
 bool TShelvoMain::ConfirmAnotherLine(const std::string& number)
 {
     const std::int64_t chosen = ChosenCopies(number);
-    return chosen == 0 || platform::Dialogs().Question(messages::AddAnotherLine(chosen));
+    return chosen == 0 || widgets::Dialogs().Question(messages::AddAnotherLine(chosen));
 }
 
 void TShelvoMain::btModClick()
@@ -73,7 +73,7 @@ void TShelvoMain::btModClick()
     if (!CurrentPurchaseIsOwn()) return;
     grpInput->show();
     work_.entryAdds = false;
-    platform::SetFocus(edNum);
+    widgets::SetFocus(edNum);
     const ListedPurchase* current = purchases_.At(lstOk->Row());
     const auto field = [current](int column) { return current ? Trim(current->cells[column]) : std::string(); };
     edISBN->SetText(field(SelectionColumn::BookNumber));
@@ -114,26 +114,26 @@ std::optional<std::int32_t> CopiesFromText(const std::string& text)
 void TShelvoMain::btEditOkClick()
 {
     if (Trim(edBookName->Text()).empty() && Trim(edISBN->Text()).empty()) {
-        platform::Dialogs().Notice(messages::kIsbnAndTitleEmpty);
-        platform::SetFocus(edISBN);
+        widgets::Dialogs().Notice(messages::kIsbnAndTitleEmpty);
+        widgets::SetFocus(edISBN);
         return;
     }
     const std::optional<double> price = PriceFromText(edPrice->Text());
     if (!price) {
-        platform::Dialogs().Notice(messages::kBadPrice);
-        platform::SetFocus(edPrice);
+        widgets::Dialogs().Notice(messages::kBadPrice);
+        widgets::SetFocus(edPrice);
         return;
     }
     const std::optional<std::int32_t> copies = CopiesFromText(edNum->Text());
     if (!copies) {
-        platform::Dialogs().Notice(messages::kBadCopies);
-        platform::SetFocus(edNum);
+        widgets::Dialogs().Notice(messages::kBadCopies);
+        widgets::SetFocus(edNum);
         return;
     }
-    for (platform::EditBox* box : {edISBN, edBookName, edPublish}) {
+    for (widgets::EditBox* box : {edISBN, edBookName, edPublish}) {
         if (!bookdata::IsStorableText(box->Text())) {
-            platform::Dialogs().Notice(messages::kUnstorableText);
-            platform::SetFocus(box);
+            widgets::Dialogs().Notice(messages::kUnstorableText);
+            widgets::SetFocus(box);
             return;
         }
     }
@@ -144,20 +144,20 @@ void TShelvoMain::btEditOkClick()
     // A scanner never sends a wrong check digit; a typist does.
     const bool misTyped = bookdata::IsbnCheckDigit(edISBN->Text()) == bookdata::CheckDigit::Wrong ||
                           (!misTyped_.empty() && edISBN->Text() == misTyped_);
-    if (misTyped && !platform::Dialogs().Question(messages::kStoreWrongCheckDigit)) {
-        platform::SetFocus(edISBN);
+    if (misTyped && !widgets::Dialogs().Question(messages::kStoreWrongCheckDigit)) {
+        widgets::SetFocus(edISBN);
         return;
     }
     // No vendor can fill an order for a book without a title.
-    if (Trim(edBookName->Text()).empty() && !platform::Dialogs().Question(messages::kStoreWithoutTitle)) {
-        platform::SetFocus(edBookName);
+    if (Trim(edBookName->Text()).empty() && !widgets::Dialogs().Question(messages::kStoreWithoutTitle)) {
+        widgets::SetFocus(edBookName);
         return;
     }
     // A number changed in the panel to one chosen already is asked about as
     // F9 asks.
     if (work_.entryAdds && Trim(edISBN->Text()) != anotherLineAgreed_) {
         if (!ConfirmAnotherLine(Trim(edISBN->Text()))) {
-            platform::SetFocus(edISBN);
+            widgets::SetFocus(edISBN);
             return;
         }
         anotherLineAgreed_ = Trim(edISBN->Text());
@@ -175,7 +175,7 @@ void TShelvoMain::btEditOkClick()
         ShowPurchase(number);
         // The notice is the book's just bought, not the emptied search box's.
         if (work_.searchedByNumber) ShowChosenNotice(ChosenCopies(edISBN->Text()));
-        platform::Dialogs().Notice(messages::kAdded);
+        widgets::Dialogs().Notice(messages::kAdded);
     } else {
         bookdata::SelectionRow& cells = current->cells;
         cells[SelectionColumn::Number] = bookdata::IntToStr(number);
@@ -185,7 +185,7 @@ void TShelvoMain::btEditOkClick()
         cells[SelectionColumn::UnitPrice] = bookdata::PadPrice(bookdata::FormatFixed2(*price));
         cells[SelectionColumn::Copies] = bookdata::PadCount(bookdata::IntToStr(*copies));
         lstOk->RowChanged(row);
-        platform::Dialogs().Notice(messages::kModified);
+        widgets::Dialogs().Notice(messages::kModified);
     }
     GetSum();
     work_.lastCopies = *copies;
@@ -254,9 +254,9 @@ void TShelvoMain::btEditExitClick()
 void TShelvoMain::ClearSearchBoxAfterEntry()
 {
     HideOffer();
-    platform::EditBox* box = work_.searchedByNumber ? edBookId : edName;
+    widgets::EditBox* box = work_.searchedByNumber ? edBookId : edName;
     box->clear();
-    if (box->isEnabled()) platform::SetFocus(box);
+    if (box->isEnabled()) widgets::SetFocus(box);
 }
 
 void TShelvoMain::edISBNExit()
@@ -275,7 +275,7 @@ void TShelvoMain::btDelClick()
     const ListedPurchase* listed = purchases_.At(lstOk->Row());
     const std::string current = listed ? listed->cells[SelectionColumn::Number] : std::string();
     const std::string book = listed ? Trim(listed->cells[SelectionColumn::BookNumber]) : std::string();
-    if (!platform::Dialogs().Question(messages::kConfirmDelete)) return;
+    if (!widgets::Dialogs().Question(messages::kConfirmDelete)) return;
     const std::int32_t number = bookdata::StrToInt(current);
     bookdata::DeleteSelectionEntry(work_.storePath, work_.scratchPath, number);
     // What is listed and said afterwards is the book's remaining purchases,
@@ -293,7 +293,7 @@ void TShelvoMain::btFileClick()
 {
     const bool nothing = StoreEmpty() && (!team_ || team_->Others()->empty());
     if (nothing) {
-        platform::Dialogs().Notice(messages::kNothingSelected);
+        widgets::Dialogs().Notice(messages::kNothingSelected);
         return;
     }
     const bool csv = rbCSV->isChecked();

@@ -5,7 +5,7 @@
 
 #include "bookdata/store_folder.h"
 #include "frmShelvo.h"
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     {
         if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) platform::Guarded([&] { window_->FormKeyUp(key->key()); });
+            if (!key->isAutoRepeat()) widgets::Guarded([&] { window_->FormKeyUp(key->key()); });
             return false;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -52,13 +52,13 @@ void TShelvoMain::FormKeyUp(int key)
     const bool haveFile = !work_.holdingsPath.empty();
     switch (key) {
     case Qt::Key_F1:
-        if (haveFile && edBookId->isEnabled()) platform::SetFocus(edBookId);
+        if (haveFile && edBookId->isEnabled()) widgets::SetFocus(edBookId);
         break;
     case Qt::Key_F2:
         if (haveFile) btBookIdClick();
         break;
     case Qt::Key_F3:
-        if (haveFile && edName->isEnabled()) platform::SetFocus(edName);
+        if (haveFile && edName->isEnabled()) widgets::SetFocus(edName);
         break;
     case Qt::Key_F4:
         if (haveFile) btNameClick();
@@ -86,7 +86,7 @@ void TShelvoMain::EnterPressed(Qt::KeyboardModifiers modifiers)
     }
     // Ctrl+Enter and Alt+Enter type no Enter character.
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return;
-    platform::Guarded([&] { FormKeyPress(focused); });
+    widgets::Guarded([&] { FormKeyPress(focused); });
 }
 
 void TShelvoMain::FormKeyPress(QWidget* focused)
@@ -124,11 +124,11 @@ bool TShelvoMain::MoveFocus(bool forward)
     for (int step = 1; step < n + (at == cycle.end() ? 1 : 0); ++step) {
         index = ((forward ? index + 1 : index - 1) % n + n) % n;
         QWidget* const next = cycle[static_cast<size_t>(index)];
-        if (platform::CanFocus(next)) {
+        if (widgets::CanFocus(next)) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             // Selected here too: a window that is not active gets no focus
             // events, and a box's old text would be typed into.
-            if (auto* box = qobject_cast<platform::EditBox*>(next)) box->selectAll();
+            if (auto* box = qobject_cast<widgets::EditBox*>(next)) box->selectAll();
             return true;
         }
     }

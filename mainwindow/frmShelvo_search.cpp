@@ -12,8 +12,8 @@
 #include "frmShelvo.h"
 #include "messages.h"
 #include "remembered_files.h"
-#include "platform/dialogs.h"
-#include "platform/gbk.h"
+#include "widgets/dialogs.h"
+#include "widgets/gbk.h"
 
 void TShelvoMain::btSelectClick()
 {
@@ -23,7 +23,7 @@ void TShelvoMain::btSelectClick()
     if (path.empty()) return;
     // A rejected file leaves the holdings file in use as it was.
     if (!bookdata::IsHoldingsFile(path)) {
-        platform::Dialogs().Notice(messages::kNotHoldingsFile);
+        widgets::Dialogs().Notice(messages::kNotHoldingsFile);
         return;
     }
     work_.holdingsPath = path;
@@ -52,7 +52,7 @@ void TShelvoMain::btSelectClick()
         lstOk->Clear();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edBookId, btBookId, edName, btName}) w->setEnabled(true);
-    platform::SetFocus(edBookId);
+    widgets::SetFocus(edBookId);
 }
 
 bool TShelvoMain::AskToClearEarlierSelection()
@@ -61,9 +61,9 @@ bool TShelvoMain::AskToClearEarlierSelection()
     const std::string when = QDateTime::currentDateTime().toString("yyyyMMdd-HHmm").toStdString();
     const std::string backup = bookdata::SelectionBackupPath(work_.storePath, when);
     const QString question = messages::ClearEarlierSelection(
-        platform::FromGbk(bookdata::TotalsText(totals.value_or(bookdata::SelectionTotals{}))),
+        widgets::FromGbk(bookdata::TotalsText(totals.value_or(bookdata::SelectionTotals{}))),
         QFileInfo(QString::fromStdString(backup)).fileName(), presence_ && presence_->OthersPresent());
-    if (!platform::Dialogs().Question(question)) return false;
+    if (!widgets::Dialogs().Question(question)) return false;
     bookdata::BackUpAndResetSelection(work_.storePath, work_.scratchPath, when);
     return true;
 }
@@ -71,8 +71,8 @@ bool TShelvoMain::AskToClearEarlierSelection()
 void TShelvoMain::btBookIdClick()
 {
     if (bookdata::Trim(edBookId->Text()).empty()) {
-        platform::Dialogs().Notice(messages::kBookIdEmpty);
-        platform::SetFocus(edBookId);
+        widgets::Dialogs().Notice(messages::kBookIdEmpty);
+        widgets::SetFocus(edBookId);
         return;
     }
     palMess1->hide();
@@ -96,8 +96,8 @@ void TShelvoMain::btBookIdClick()
 void TShelvoMain::btNameClick()
 {
     if (bookdata::Trim(edName->Text()).empty()) {
-        platform::Dialogs().Notice(messages::kTitleEmpty);
-        platform::SetFocus(edName);
+        widgets::Dialogs().Notice(messages::kTitleEmpty);
+        widgets::SetFocus(edName);
         return;
     }
     work_.listed = ListedPurchases::OfTitle;
@@ -118,13 +118,13 @@ constexpr int kRowsKeptWhileReading = 10000;
 
 }  // namespace
 
-void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBox* box)
+void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, widgets::EditBox* box)
 {
     const std::string key = bookdata::Trim(box->Text());
     palWait->show();
     palWait->Refresh();
     struct Finish {
-        platform::Panel* wait;
+        widgets::Panel* wait;
         ~Finish() { wait->hide(); }
     } finish{palWait};
     // The grid is changed only once the file is known to read. A search
@@ -141,7 +141,7 @@ void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, platform::EditBo
     });
     palMess1->setVisible(found->empty());
     box->selectAll();
-    platform::SetFocus(box);
+    widgets::SetFocus(box);
 }
 
 std::shared_ptr<const bookdata::LoadedHoldings> TShelvoMain::Holdings()

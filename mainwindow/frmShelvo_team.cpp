@@ -11,9 +11,9 @@
 #include "frmShelvo.h"
 #include "messages.h"
 #include "team_news.h"
-#include "platform/dialogs.h"
-#include "platform/gbk.h"
-#include "platform/guard.h"
+#include "widgets/dialogs.h"
+#include "widgets/gbk.h"
+#include "widgets/guard.h"
 
 namespace SelectionColumn = bookdata::SelectionColumn;
 
@@ -26,18 +26,18 @@ void TShelvoMain::StartTeam()
         if (!config) return;
         store = team::StoreId(work_.storePath);
     } catch (const team::ConfigError& e) {
-        platform::Dialogs().ErrorBox(messages::TeamNotStarted(QString::fromUtf8(e.what())),
-                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        widgets::Dialogs().ErrorBox(messages::TeamNotStarted(QString::fromUtf8(e.what())),
+                                     widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     } catch (const bookdata::Error& e) {
-        platform::Dialogs().ErrorBox(messages::TeamNotStarted(platform::FromGbk(bookdata::ErrorBoxText(e.what()))),
-                                     platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        widgets::Dialogs().ErrorBox(messages::TeamNotStarted(widgets::FromGbk(bookdata::ErrorBoxText(e.what()))),
+                                     widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     }
     lstOk->SetColCount(SelectionColumn::Count + 1);
     RefreshSize();
     auto* news = new TeamNews(this);
-    connect(news, &TeamNews::arrived, this, [this] { platform::Guarded([this] { TeamChanged(); }); });
+    connect(news, &TeamNews::arrived, this, [this] { widgets::Guarded([this] { TeamChanged(); }); });
     team_ = std::make_unique<team::Client>(*config, work_.storePath, store, news->Relay());
     GetSum();
     ShowFilesInStatusLine();
@@ -94,8 +94,8 @@ bool TShelvoMain::CurrentPurchaseIsOwn()
     if (!team_) return true;
     const ListedPurchase* current = purchases_.At(lstOk->Row());
     if (!current || current->store == team_->StoreId()) return true;
-    platform::Dialogs().Notice(team_->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
-                                                                : messages::ColleaguesPurchase(platform::FromGbk(current->buyer)));
+    widgets::Dialogs().Notice(team_->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
+                                                                : messages::ColleaguesPurchase(widgets::FromGbk(current->buyer)));
     return false;
 }
 

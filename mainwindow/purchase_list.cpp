@@ -28,7 +28,7 @@ int PurchaseList::RowOf(const std::string& number, const std::string& store) con
     return 0;
 }
 
-platform::RowMaker PurchaseList::Cells() const
+widgets::RowMaker PurchaseList::Cells() const
 {
     return [purchases = purchases_, withBuyer = withBuyer_](std::size_t index) {
         const ListedPurchase& p = (*purchases)[index];

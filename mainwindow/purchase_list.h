@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bookdata/selection.h"
-#include "platform/string_grid.h"
+#include "widgets/string_grid.h"
 
 struct ListedPurchase {
     bookdata::SelectionRow cells;  // as the store's listing gives them: price and copies padded
@@ -30,7 +30,7 @@ public:
     // is not listed.
     int RowOf(const std::string& number, const std::string& store) const;
     // Makes the grid's cells of a row of the purchases now listed.
-    platform::RowMaker Cells() const;
+    widgets::RowMaker Cells() const;
 
 private:
     std::shared_ptr<std::vector<ListedPurchase>> purchases_ = std::make_shared<std::vector<ListedPurchase>>();

@@ -18,7 +18,7 @@ QString Key(File file)
 
 }  // namespace
 
-void Offer(File file, platform::FileDialog& dialog)
+void Offer(File file, widgets::FileDialog& dialog)
 {
     const QString path = Settings().value(Key(file)).toString();
     if (path.isEmpty()) return;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 
 namespace remembered {
 
@@ -14,7 +14,7 @@ enum class File { Holdings, Catalogue };
 // Lets `dialog` open in the folder of the file chosen last, that file
 // selected; only the folder when the file is gone; nothing changes when
 // neither is there or nothing was chosen yet.
-void Offer(File file, platform::FileDialog& dialog);
+void Offer(File file, widgets::FileDialog& dialog);
 
 // Keeps `utf8Path` as the file chosen last. Settings that cannot be written
 // are passed over: the dialogs then open as on a first start.

@@ -6,7 +6,7 @@ namespace {
 
 std::string Catalogue(const char* priceOfAlgorithms = "CNY128.00")
 {
-    return platform::ToGbk(QString::fromUtf8("书号,题名,著者,出版社,定价\r\n"
+    return widgets::ToGbk(QString::fromUtf8("书号,题名,著者,出版社,定价\r\n"
                                  "978-7-302-00000-6,算法导论,科曼,机械工业出版社,%1\r\n"
                                  "'9787111075851,数据结构,严蔚敏,清华大学出版社,￥25.50\r\n"
                                  "9787500000001,数据结构,另一著者,人民邮电出版社,30.00元\r\n")
@@ -31,16 +31,16 @@ protected:
             Boxes(),
             (std::vector{Notice("征订目录“目录.csv”已读入，共3种图书。\r\n"
                                 "所用的列：书号 ← 书号，题名 ← 题名，著者 ← 著者，出版社 ← 出版社，定价 ← 定价。")}));
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
     }
     // Loads `utf8` as the catalogue 目录.csv (in GBK) with F11; answers the notice.
     QString LoadCatalogue(const char* utf8)
     {
-        testing_support::WriteBytes(CataloguePath(), platform::ToGbk(QString::fromUtf8(utf8)));
+        testing_support::WriteBytes(CataloguePath(), widgets::ToGbk(QString::fromUtf8(utf8)));
         dialogs.ChooseFile(QString::fromStdString(CataloguePath()));
         Key(Qt::Key_F11);
         const auto boxes = Boxes();
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
         return boxes.size() == 1 && boxes[0].first == Kind::Notice ? boxes[0].second : QString();
     }
     void Search(const char* number)
@@ -110,7 +110,7 @@ TEST_F(CatalogueTest, AFileThatIsNoCatalogueLeavesTheLoadedOne)
     EXPECT_EQ(boxes[0].first, Kind::Error);
     EXPECT_TRUE(boxes[0].second.contains(QString::fromUtf8("原来的征订目录不变"))) << boxes[0].second.toStdString();
     EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("目录.csv")));
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Search("9787302000006");
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
     EXPECT_EQ(Store(), "1\r\n");
@@ -137,11 +137,11 @@ TEST_F(CatalogueTest, ACatalogueThatNoLongerReadsStaysAsLastReadAndIsToldOnce)
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
     EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("目录.csv")));
 
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Search("9787302000006");
     EXPECT_TRUE(Boxes().empty());
     std::filesystem::remove(testing_support::PathOf(CataloguePath()));
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Search("9787302000006");
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(CatalogueTest, AVendorsListIsReadByItsHeadingsAndTheNoticeSaysHow)
 
     // A book the library holds: both prices, the first taken.
     Key(Qt::Key_F7);
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Search("9787111075851");
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录定价：25.50元"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("另有：26.00元（第7行）"))) << Offer().toStdString();

@@ -12,7 +12,7 @@ class ChosenBookTest : public CommandTest {
 protected:
     void Scan(const char* number)
     {
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
         Type(QString::fromLatin1(number) + "\r");
     }
     QString SelectionNotice() const { return window->palMess2->isVisible() ? window->palMess2->Caption() : QString(); }

@@ -19,15 +19,15 @@ class RealBoxes {
 public:
     using Closer = std::function<void(QWidget* box)>;
 
-    explicit RealBoxes(platform::DialogHost& scripted, std::vector<Closer> closers)
+    explicit RealBoxes(widgets::DialogHost& scripted, std::vector<Closer> closers)
         : scripted_(scripted), closers_(std::move(closers))
     {
-        platform::SetDialogHost(nullptr);
+        widgets::SetDialogHost(nullptr);
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { CloseOpenBox(); });
         timer_.start();
     }
-    ~RealBoxes() { platform::SetDialogHost(&scripted_); }
+    ~RealBoxes() { widgets::SetDialogHost(&scripted_); }
 
     // The texts of the message boxes, "file dialog" for a file dialog.
     const std::vector<QString>& seen() const { return seen_; }
@@ -60,7 +60,7 @@ private:
         else Press(Qt::Key_Escape)(box);
     }
 
-    platform::DialogHost& scripted_;
+    widgets::DialogHost& scripted_;
     std::vector<Closer> closers_;
     std::size_t next_ = 0;
     std::vector<QString> seen_;
@@ -88,7 +88,7 @@ TEST_F(DialogFocusTest, BoxAtFaultHasItsTextSelectedAfterTheNotice)
     struct Case {
         const char* notice;
         std::function<void()> act;
-        platform::EditBox* box;
+        widgets::EditBox* box;
     };
     const Case cases[] = {
         {"需购册数有错！",

@@ -206,9 +206,9 @@ TEST_F(EntryTest, LeavingTheBookNumberBoxNormalisesIt)
 {
     Open();
     window->btAdd->click();
-    platform::SetFocus(window->edISBN);
+    widgets::SetFocus(window->edISBN);
     window->edISBN->setText(" 7-000-01000-X ");
-    platform::SetFocus(window->edBookName);
+    widgets::SetFocus(window->edBookName);
     EXPECT_EQ(window->edISBN->text(), "9787000010000");
 }
 
@@ -229,7 +229,7 @@ TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
         window->edBookName->setText("T");
         window->edPrice->setText("9.50");
         window->edNum->setText("2");
-        platform::SetFocus(window->edISBN);
+        widgets::SetFocus(window->edISBN);
         window->edISBN->setText(c.typed);
         Key(Qt::Key_F8);  // confirmed before the focus left the box
         EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << c.typed;
@@ -244,7 +244,7 @@ TEST_F(EntryTest, ConfirmStoresTheBookNumberAsASearchFindsIt)
     // Modify rewrites its row with the normalised number too.
     window->btViewAll->click();
     window->btMod->click();
-    platform::SetFocus(window->edISBN);
+    widgets::SetFocus(window->edISBN);
     window->edISBN->setText("0-306-40615-2");
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector{Notice("修改成功！")}));
@@ -264,30 +264,30 @@ TEST_F(EntryTest, CommandsActOnTheOneHighlightedRow)
     ASSERT_EQ(window->lstDetail->RowCount(), 3);
     ASSERT_EQ(window->lstOk->RowCount(), 4);
 
-    using Gesture = std::function<void(platform::StringGrid*, int last)>;
-    const auto at = [](platform::StringGrid* grid, int row) {
+    using Gesture = std::function<void(widgets::StringGrid*, int last)>;
+    const auto at = [](widgets::StringGrid* grid, int row) {
         return grid->visualRect(grid->model()->index(row - 1, 1)).center();
     };
     const std::pair<const char*, Gesture> gestures[] = {
-        {"drag", [&](platform::StringGrid* grid, int last) {
+        {"drag", [&](widgets::StringGrid* grid, int last) {
              QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
              for (int r = 2; r <= last; ++r) QTest::mouseMove(grid->viewport(), at(grid, r));
              QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(grid, last));
          }},
-        {"shift+click", [&](platform::StringGrid* grid, int last) {
+        {"shift+click", [&](widgets::StringGrid* grid, int last) {
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(grid, last));
          }},
-        {"shift+down", [&](platform::StringGrid* grid, int last) {
+        {"shift+down", [&](widgets::StringGrid* grid, int last) {
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, 1));
              for (int r = 2; r <= last; ++r) Key(Qt::Key_Down, Qt::ShiftModifier);
          }},
-        {"ctrl+click", [&](platform::StringGrid* grid, int last) {
+        {"ctrl+click", [&](widgets::StringGrid* grid, int last) {
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(grid, last));
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at(grid, last));
          }},
     };
-    struct Case { platform::StringGrid* grid; QPushButton* command; const char* title; };
+    struct Case { widgets::StringGrid* grid; QPushButton* command; const char* title; };
     const Case cases[] = {
         {window->lstOk, window->btMod, "C"},             // modify takes the last row
         {window->lstDetail, window->btAdd, "Signals 2"},  // add is filled from it

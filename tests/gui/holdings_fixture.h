@@ -31,7 +31,7 @@ protected:
                                      "9780306406157^^Signals 2^^^^Other^^Plenum^^1986^^19.00^^7\r\n"));
     }
 
-    std::vector<std::string> Column(const platform::StringGrid* grid, int column) const
+    std::vector<std::string> Column(const widgets::StringGrid* grid, int column) const
     {
         std::vector<std::string> cells;
         for (int r = 1; r < grid->RowCount(); ++r) cells.push_back(grid->Cells(column, r));

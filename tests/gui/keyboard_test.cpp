@@ -149,13 +149,13 @@ TEST_F(KeyboardTest, TabCycleSkipsWhatCannotTakeTheFocus)
     EXPECT_EQ(visited, (std::vector<QString>{"btExit", "lstDetail", "lstOk", "btViewAll", "btFile", "rbCSV", "btAdd",
                                              "btMod", "btDel", "btCatalogue", "btSelect", "btExit"}));
     window->rbHTML->setChecked(true);
-    platform::SetFocus(window->btFile);
+    widgets::SetFocus(window->btFile);
     Key(Qt::Key_Tab);
     EXPECT_EQ(Focused(), window->rbHTML);
     Key(Qt::Key_Backtab);
     EXPECT_EQ(Focused(), window->btFile);
     // Enter in a grid moves on along the same cycle.
-    platform::SetFocus(window->lstOk);
+    widgets::SetFocus(window->lstOk);
     Key(Qt::Key_Return);
     EXPECT_EQ(Focused(), window->btViewAll);
 }
@@ -177,7 +177,7 @@ TEST_F(KeyboardTest, ClosingKeys)
         if (std::string(how) == "Ctrl+F6") {
             Key(Qt::Key_F6, Qt::ControlModifier);
         } else {
-            platform::SetFocus(window->btExit);
+            widgets::SetFocus(window->btExit);
             Key(Qt::Key_Enter, Qt::KeypadModifier);
         }
         EXPECT_FALSE(window->isVisible()) << how;

@@ -12,7 +12,7 @@ void ExpectGeometry(QWidget* window, const Geometry& g)
     EXPECT_EQ(w->geometry(), QRect(g.left, g.top, g.width, g.height)) << g.name;
 }
 
-std::vector<int> Widths(const platform::StringGrid* grid)
+std::vector<int> Widths(const widgets::StringGrid* grid)
 {
     std::vector<int> widths;
     for (int c = 0; c < grid->ColCount(); ++c) widths.push_back(grid->ColWidth(c));

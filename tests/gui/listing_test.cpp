@@ -9,7 +9,7 @@ const std::string kStore =
     "4^^9787111111111^^Beta^^Q^^12.50^^12\r\n"
     "5^^9787222222222^^Alphabet^^R^^100.00^^100\r\n";
 
-std::vector<std::string> Column(const platform::StringGrid* grid, int column)
+std::vector<std::string> Column(const widgets::StringGrid* grid, int column)
 {
     std::vector<std::string> cells;
     for (int r = 1; r < grid->RowCount(); ++r) cells.push_back(grid->Cells(column, r));

@@ -8,7 +8,7 @@
 
 class RememberedFilesTest : public CommandTest {
 protected:
-    platform::FileDialogRequest NextOpenRequest(Qt::Key key)
+    widgets::FileDialogRequest NextOpenRequest(Qt::Key key)
     {
         Shown();
         dialogs.ChooseFile(std::nullopt);
@@ -37,7 +37,7 @@ TEST_F(RememberedFilesTest, TheNextStartOffersTheFilesChosenLast)
 
     Restart();
     const QString trip = QFileInfo(QString::fromStdString(HoldingsPath())).absolutePath();
-    platform::FileDialogRequest request = NextOpenRequest(Qt::Key_F5);
+    widgets::FileDialogRequest request = NextOpenRequest(Qt::Key_F5);
     EXPECT_EQ(request.initialDir, trip);
     EXPECT_EQ(request.fileName, QFileInfo(QString::fromStdString(HoldingsPath())).absoluteFilePath());
     request = NextOpenRequest(Qt::Key_F11);

@@ -20,7 +20,7 @@ protected:
     }
     QString OfferAfterScanning(const char* number)
     {
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
         Type(QString::fromLatin1(number) + "\r");
         QApplication::processEvents();  // the look for the same title comes after the answer
         return window->lbOffer->isVisible() ? window->lbOffer->text() : QString();

@@ -167,7 +167,7 @@ TEST_F(SearchTest, ChoosingAnotherFileEmptiesTheGridAndItsNotice)
     testing_support::WriteBytes(other, "THIS IS BIANMA DATA\r\n9787300000001^^Other^^^^A^^P^^2020^^1.00^^1\r\n");
     for (const char* number : {"9787111075851", "9789999999999"}) {
         SCOPED_TRACE(number);
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
         Type(number);
         Key(Qt::Key_Return);
         const bool held = std::string(number) == "9787111075851";
@@ -190,7 +190,7 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
     Open();
     ChooseHoldings();
     const auto search = [&](const char* typed) {
-        platform::SetFocus(window->edBookId);
+        widgets::SetFocus(window->edBookId);
         Type(typed);
         Key(Qt::Key_Return);
     };
@@ -206,7 +206,7 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
     }
     search("9787111075852");
     EXPECT_EQ(window->palCheckDigit->Caption(), QString::fromUtf8("书号校验位有误，请核对"));
-    platform::SetFocus(window->edName);
+    widgets::SetFocus(window->edName);
     Type(QString::fromUtf8("x"));
     Key(Qt::Key_Return);
     EXPECT_FALSE(window->palCheckDigit->isVisible()) << "a title search is the next search";
@@ -260,16 +260,16 @@ TEST_F(SearchTest, NumbersAreNeverCut)
     Open();
     dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
     window->btSelect->click();
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Type("9787111075851");
     Key(Qt::Key_Return);
     ASSERT_EQ(window->lstDetail->Cells(bookdata::HoldingsColumn::UnitPrice, 1), "9999.99");
     ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Copies, 1), "9999");
 
-    const auto expectWhole = [](const platform::StringGrid* grid, std::initializer_list<int> columns) {
+    const auto expectWhole = [](const widgets::StringGrid* grid, std::initializer_list<int> columns) {
         const QFontMetrics metrics(grid->font());
         for (const int c : columns) {
-            const QString text = platform::FromGbk(grid->Cells(c, 1));
+            const QString text = widgets::FromGbk(grid->Cells(c, 1));
             EXPECT_LE(metrics.horizontalAdvance(text) + 3, grid->ColWidth(c))
                 << grid->objectName().toStdString() << " column " << c << " " << text.toStdString();
         }

@@ -43,7 +43,7 @@ TEST_F(SharedStoreTest, AnotherCopysPurchaseShowsWithinTwoSeconds)
     Key(Qt::Key_Tab);  // away from the search box, to the first purchase
     window->btViewAll->click();
     window->lstOk->SetRow(2);
-    platform::SetFocus(window->edName);
+    widgets::SetFocus(window->edName);
     Type("par");  // typed, not yet searched
     ASSERT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，50.00元"));
 
@@ -59,7 +59,7 @@ TEST_F(SharedStoreTest, AnotherCopysPurchaseShowsWithinTwoSeconds)
     EXPECT_EQ(window->edName->text(), "par");
 
     // A search for the book a colleague has chosen shows it as chosen.
-    platform::SetFocus(window->edBookId);
+    widgets::SetFocus(window->edBookId);
     Type("Z-1");
     Key(Qt::Key_Return);
     EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::BookNumber), (std::vector<std::string>{"Z-1"}));

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/guard.h"
+#include "widgets/guard.h"
 #include "window_fixture.h"
 
 class StartupTest : public WindowTest {};
@@ -67,7 +67,7 @@ TEST_F(StartupTest, StoreThatCannotBeCreatedNamesItsFolderAndStillOpens)
                                                    "请把 Shelvo 复制到可以写入的文件夹（如桌面或U盘）中运行，"
                                                    "或使这个文件夹可以写入。")
                                      .arg(QString::fromStdString(c.folder), c.text));
-        EXPECT_EQ(shown[0].caption, platform::ErrorBoxTitle(bookdata::ExecutablePath()));
+        EXPECT_EQ(shown[0].caption, widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
         EXPECT_TRUE(window->isVisible());
     }

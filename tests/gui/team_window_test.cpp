@@ -95,7 +95,7 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
     // current purchase, the focus and the half-typed text stay.
     window->btViewAll->click();
     window->lstOk->SetRow(2);
-    platform::SetFocus(window->edName);
+    widgets::SetFocus(window->edName);
     Type("par");
     ColleagueBuys("9780306406157", "Signals, Noise", 9.5, 1);
     ASSERT_TRUE(Until([&] { return window->lstOk->RowCount() == 4; }));

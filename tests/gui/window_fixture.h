@@ -16,8 +16,8 @@
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
 #include "frmShelvo.h"
-#include "platform/gbk.h"
-#include "platform/scripted_dialogs.h"
+#include "widgets/gbk.h"
+#include "widgets/scripted_dialogs.h"
 #include "test_support.h"
 
 // Readable failure messages for Qt texts.
@@ -25,7 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 class WindowTest : public testing::Test {
 protected:
-    using Kind = platform::ScriptedDialogs::Kind;
+    using Kind = widgets::ScriptedDialogs::Kind;
 
     void SetUp() override
     {
@@ -85,14 +85,14 @@ protected:
     }
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
-    static std::string Gbk(const QString& text) { return platform::ToGbk(text); }
-    static QString Ui(const std::string& bytes) { return platform::FromGbk(bytes); }
+    static std::string Gbk(const QString& text) { return widgets::ToGbk(text); }
+    static QString Ui(const std::string& bytes) { return widgets::FromGbk(bytes); }
 
     // The texts of the boxes shown since the last call.
-    std::vector<platform::ScriptedDialogs::Shown> Shown() { return dialogs.TakeShown(); }
+    std::vector<widgets::ScriptedDialogs::Shown> Shown() { return dialogs.TakeShown(); }
 
     testing_support::TempDir dir;
-    platform::ScriptedDialogs dialogs;
+    widgets::ScriptedDialogs dialogs;
     std::unique_ptr<TShelvoMain> window;
     QString savedCwd;
 };

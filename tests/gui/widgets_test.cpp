@@ -1,4 +1,4 @@
-// The window platform: code page 936 at the screen, focus rules, the grid
+// The widget kit: code page 936 at the screen, focus rules, the grid
 // and the right-aligned label.
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <memory>
 #include <set>
 
-#include "platform/controls.h"
-#include "platform/gbk.h"
-#include "platform/guard.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/string_grid.h"
-#include "platform/translations.h"
+#include "widgets/controls.h"
+#include "widgets/gbk.h"
+#include "widgets/guard.h"
+#include "widgets/scripted_dialogs.h"
+#include "widgets/string_grid.h"
+#include "widgets/translations.h"
 
-using namespace platform;
+using namespace widgets;
 
 // One table for every system: code page 936 as Windows has it.
 TEST(Gbk, ConvertsAsWindowsCodePage936)

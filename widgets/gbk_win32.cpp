@@ -1,12 +1,12 @@
 // Code page 936 through the system's own tables.
-#include "platform/gbk.h"
+#include "widgets/gbk.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string ToGbk(const QString& text)
     return bytes;
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 // Puts the focus into `control`, selecting the whole text of an edit box;
 // raises FocusError when it or a container of it is disabled or hidden.
@@ -65,4 +65,4 @@ private:
     Qt::Alignment alignment_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -4,11 +4,11 @@
 #include <QString>
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 QString FromGbk(const std::string& bytes);
 
 // A character that code page 936 cannot hold becomes "?".
 std::string ToGbk(const QString& text);
 
-}  // namespace platform
+}  // namespace widgets

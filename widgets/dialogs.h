@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform {
+namespace widgets {
 
 struct FileDialogRequest {
     QString initialDir;
@@ -36,4 +36,4 @@ void SetDialogHost(DialogHost* host);
 
 extern const QString kNoticeCaption;  // 提示信息
 
-}  // namespace platform
+}  // namespace widgets

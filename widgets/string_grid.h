@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 // Makes the cells of the `index`th row (from 0) of a listing.
 using RowMaker = std::function<std::vector<std::string>(std::size_t index)>;
@@ -105,4 +105,4 @@ private:
     StringGridModel* model_;
 };
 
-}  // namespace platform
+}  // namespace widgets

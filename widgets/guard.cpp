@@ -1,10 +1,10 @@
-#include "platform/guard.h"
+#include "widgets/guard.h"
 
 #include "bookdata/file.h"
-#include "platform/dialogs.h"
-#include "platform/gbk.h"
+#include "widgets/dialogs.h"
+#include "widgets/gbk.h"
 
-namespace platform {
+namespace widgets {
 
 QString ErrorBoxTitle(const std::string& executablePath)
 {
@@ -22,4 +22,4 @@ void ShowErrorBox(const std::string& message)
     Dialogs().ErrorBox(FromGbk(bookdata::ErrorBoxText(message)), caption);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,10 +1,10 @@
-#include "platform/dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace platform {
+namespace widgets {
 
 const QString kNoticeCaption = QStringLiteral("提示信息");
 
@@ -86,4 +86,4 @@ DialogHost& Dialogs()
 
 void SetDialogHost(DialogHost* host) { installed = host; }
 
-}  // namespace platform
+}  // namespace widgets

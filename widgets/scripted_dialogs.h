@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "widgets/dialogs.h"
 
-namespace platform {
+namespace widgets {
 
 class ScriptedDialogs : public DialogHost {
 public:
@@ -80,4 +80,4 @@ private:
     int unanswered_ = 0;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,4 +1,4 @@
-#include "platform/string_grid.h"
+#include "widgets/string_grid.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -8,9 +8,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/gbk.h"
+#include "widgets/gbk.h"
 
-namespace platform {
+namespace widgets {
 
 StringGridModel::StringGridModel(int columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns), headings_(static_cast<size_t>(columns)),
@@ -298,4 +298,4 @@ void StringGrid::SetColWidth(int column, int width) { setColumnWidth(column, std
 
 int StringGrid::ColWidth(int column) const { return columnWidth(column); }
 
-}  // namespace platform
+}  // namespace widgets

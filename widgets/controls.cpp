@@ -1,13 +1,13 @@
-#include "platform/controls.h"
+#include "widgets/controls.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/gbk.h"
-#include "platform/guard.h"
+#include "widgets/gbk.h"
+#include "widgets/guard.h"
 
-namespace platform {
+namespace widgets {
 
 bool CanFocus(const QWidget* control)
 {
@@ -93,4 +93,4 @@ void Panel::paintEvent(QPaintEvent* event)
     painter.drawText(contentsRect(), static_cast<int>(alignment_ | Qt::AlignVCenter), caption_);
 }
 
-}  // namespace platform
+}  // namespace widgets

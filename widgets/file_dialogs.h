@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 class FileDialog {
 public:
@@ -34,4 +34,4 @@ public:
     bool Execute();
 };
 
-}  // namespace platform
+}  // namespace widgets

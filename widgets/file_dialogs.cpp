@@ -1,11 +1,11 @@
-#include "platform/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/dialogs.h"
+#include "widgets/dialogs.h"
 
-namespace platform {
+namespace widgets {
 
 std::string FileDialog::Utf8FileName() const { return FileName.toStdString(); }
 
@@ -29,4 +29,4 @@ bool SaveDialog::Execute()
     return Finish(Dialogs().SaveFile({InitialDir, Filter, DefaultExt, FileName}));
 }
 
-}  // namespace platform
+}  // namespace widgets

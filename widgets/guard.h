@@ -10,7 +10,7 @@
 
 #include "bookdata/errors.h"
 
-namespace platform {
+namespace widgets {
 
 // Raised when the focus is put into a disabled or hidden control.
 class FocusError : public bookdata::Error {
@@ -36,4 +36,4 @@ void Guarded(Handler&& handler)
     }
 }
 
-}  // namespace platform
+}  // namespace widgets

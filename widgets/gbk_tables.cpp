@@ -1,9 +1,9 @@
 // Code page 936 through the tables Windows has, made on every system.
-#include "platform/gbk.h"
+#include "widgets/gbk.h"
 
 #include "bookdata/codepage936.h"
 
-namespace platform {
+namespace widgets {
 
 // A lead byte before a byte that cannot follow it is "?" with that byte; one
 // before NUL or at the end is "?" alone.
@@ -48,4 +48,4 @@ std::string ToGbk(const QString& text)
     return bytes;
 }
 
-}  // namespace platform
+}  // namespace widgets

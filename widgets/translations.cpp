@@ -1,10 +1,10 @@
-#include "platform/translations.h"
+#include "widgets/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace platform {
+namespace widgets {
 
 bool LoadQtTranslations()
 {
@@ -17,4 +17,4 @@ bool LoadQtTranslations()
     return false;
 }
 
-}  // namespace platform
+}  // namespace widgets
