@@ -131,8 +131,8 @@ void TShelvoMain::ShowHoldings(bookdata::HoldingsSearch search, widgets::EditBox
     // that finds a million records costs their positions; the rows are
     // made as the grid shows them.
     const std::shared_ptr<const bookdata::LoadedHoldings> holdings = Holdings();
-    // The last search's positions go before the next ones come.
-    lstDetail->Clear();
+    // A long listing's positions go before the next search's come.
+    if (lstDetail->RowCount() - 1 > kRowsKeptWhileReading) lstDetail->Clear();
     const auto found = std::make_shared<const std::vector<std::uint64_t>>(holdings->Find(search, key));
     palWait->hide();
     lstDetail->ShowMadeRows(found->size(), [holdings, found](std::size_t index) {
