@@ -14,18 +14,7 @@ BUYERS="${2:-20}"
 PURCHASES="${3:-500}"
 PACE="${4:-50}"
 RECORDS="${5:-1000000}"
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUYER="$BUILD/tests/team/team_buyer"
-WORK="$(mktemp -d)"
-chmod 755 "$WORK"
-trap 'bash "$ROOT/tests/team/pg_server.sh" stop "$WORK/server" >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
-bash "$ROOT/tests/team/pg_server.sh" start "$WORK/server"
-source "$WORK/server/server.env"
-export PGPASSFILE
-server="host=127.0.0.1 port=$PORT dbname=shelvo"
-team_ini() { mkdir -p "$1"; printf '[team]\nserver=%s user=%s\nbuyer=%s\n' "$server" "$2" "$3" > "$1/team.ini"; }
-team_ini "$WORK/admin" shelvo_admin admin
-"$BUYER" "$WORK/admin" 0 none > /dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/team_server.sh"
 
 echo "== $BUYERS buyers, $PURCHASES purchases each, one every $PACE ms"
 start=$(date +%s.%N)

@@ -14,19 +14,7 @@ set -euo pipefail
 BUILD="$(realpath "$1")"
 ROWS="${2:-200000}"
 ROUNDS="${3:-3}"
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUYER="$BUILD/tests/team/team_buyer"
-WORK="$(mktemp -d)"
-chmod 755 "$WORK"
-trap 'bash "$ROOT/tests/team/pg_server.sh" stop "$WORK/server" >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
-bash "$ROOT/tests/team/pg_server.sh" start "$WORK/server"
-source "$WORK/server/server.env"
-export PGPASSFILE
-server="host=127.0.0.1 port=$PORT dbname=shelvo"
-team_ini() { mkdir -p "$1"; printf '[team]\nserver=%s user=%s\nbuyer=%s\n' "$server" "$2" "$3" > "$1/team.ini"; }
-psql_admin() { psql -X -q -t -A -h 127.0.0.1 -p "$PORT" -U shelvo_admin -d shelvo -c "$1"; }
-team_ini "$WORK/admin" shelvo_admin admin
-"$BUYER" "$WORK/admin" 0 none > /dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/team_server.sh"
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # Seconds from the first purchase of 10 buyers to the last on the server.
