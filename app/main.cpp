@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "frmShelvo.h"
+#include "main_window.h"
 #include "shelvo_version.h"
 #include "widgets/translations.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(SHELVO_VERSION);
     QApplication::setWindowIcon(QIcon(":/shelvo/icon48.png"));
     widgets::LoadQtTranslations();
-    TShelvoMain window;
+    MainWindow window;
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - QPoint(window.OuterWidth() / 2, window.OuterHeight() / 2));
     window.show();

@@ -1,36 +1,31 @@
-// The vendor's catalogue: choosing it, what a search by book number finds in
-// it, and what it gives the entry panel. Without a catalogue nothing here
-// shows or changes anything.
+// The vendor's catalogue: choosing it, reading it again when its file
+// changes, what a search by book number finds in it, and what it gives the
+// entry panel. Without a catalogue nothing here shows or changes anything.
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
-#include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
-#include "bookdata/holdings.h"
-#include "bookdata/text.h"
-#include "bookdata/titles.h"
+#include "bookdata/file.h"
+#include "bookdata/store_folder.h"
 #include "catalogue/errors.h"
-#include "frmShelvo.h"
+#include "entry_panel.h"
+#include "main_window.h"
 #include "messages.h"
+#include "offer_panel.h"
 #include "remembered_files.h"
+#include "wait_notice.h"
 #include "widgets/dialogs.h"
 #include "widgets/gbk.h"
 #include "widgets/guard.h"
 
 namespace {
 
-// How many books of the same title the warning lists at the most.
-constexpr std::size_t kSameTitleShown = 3;
-// How many other records of a book number the offer lists, and how many
-// sheets' columns the notice after loading, at the most.
-constexpr std::size_t kOtherOffersShown = 3;
+// How many sheets' columns the notice after loading lists at the most.
 constexpr std::size_t kSheetsShown = 5;
 
 QString FileNameOf(const std::string& utf8Path) { return QFileInfo(QString::fromStdString(utf8Path)).fileName(); }
-
-QString Html(std::string_view gbk) { return widgets::FromGbk(std::string(gbk)).toHtmlEscaped(); }
 
 using catalogue::Column;
 
@@ -98,26 +93,12 @@ QString LoadedNotice(const QString& file, const catalogue::Catalogue& books)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// The records after the first of one book number, for the offer; empty when there are none.
-QString OtherOffers(const std::vector<const catalogue::Record*>& records)
-{
-    if (records.size() < 2) return {};
-    QStringList others;
-    for (std::size_t i = 1; i < records.size() && i <= kOtherOffersShown; ++i) {
-        const catalogue::Record& other = *records[i];
-        others << messages::OtherOffer(Html(other.priceText),
-                                       other.title == records.front()->title ? QString() : Html(other.title),
-                                       Html(other.origin));
-    }
-    return messages::OtherOffers(others, records.size());
-}
-
 }  // namespace
 
-void TShelvoMain::btCatalogueClick()
+void MainWindow::ChooseCatalogue()
 {
-    if (!dlgCatalogue.Execute()) return;
-    const std::string path = dlgCatalogue.Utf8FileName();
+    if (!catalogueDialog_.Execute()) return;
+    const std::string path = catalogueDialog_.Utf8FileName();
     if (path.empty()) return;
     // A file that is no catalogue leaves the one loaded as it was.
     QString why;
@@ -127,25 +108,20 @@ void TShelvoMain::btCatalogueClick()
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     }
-    catalogue_ = std::move(loaded);
+    work_->UseCatalogue(std::move(loaded), work_->catalogueStamp);
     remembered::Remember(remembered::File::Catalogue, path);
-    HideOffer();
+    offer_->Hide();
     ShowFilesInStatusLine();
-    widgets::Dialogs().Notice(LoadedNotice(FileNameOf(path), *catalogue_));
+    widgets::Dialogs().Notice(LoadedNotice(FileNameOf(path), *work_->Catalogue()));
 }
 
-std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::string& path, QString& why)
+std::unique_ptr<catalogue::Catalogue> MainWindow::LoadCatalogue(const std::string& path, QString& why)
 {
-    palLoading->show();
-    palLoading->Refresh();
-    struct Finish {
-        widgets::Panel* notice;
-        ~Finish() { notice->hide(); }
-    } finish{palLoading};
+    const auto loading = loadingNotice_->Show();
     try {
         const auto stamp = bookdata::StampOf(path);
         auto loaded = std::make_unique<catalogue::Catalogue>(path);
-        catalogueStamp_ = stamp;
+        work_->catalogueStamp = stamp;
         return loaded;
     } catch (const catalogue::CatalogueError& e) {
         why = QString::fromUtf8(e.what());
@@ -155,115 +131,61 @@ std::unique_ptr<catalogue::Catalogue> TShelvoMain::LoadCatalogue(const std::stri
     return nullptr;
 }
 
-bool TShelvoMain::CatalogueCurrent()
+bool MainWindow::CatalogueCurrent()
 {
-    if (!catalogue_) return false;
-    const std::string path = catalogue_->FileName();
+    const catalogue::Catalogue* books = work_->Catalogue();
+    if (!books) return false;
+    const std::string path = books->FileName();
     const auto stamp = bookdata::StampOf(path);
-    if (stamp == catalogueStamp_) return true;
+    if (stamp == work_->catalogueStamp) return true;
 
     // Changed on disk since it was read: read again. A file that no longer
     // reads as a catalogue leaves the last one read, and the buyer is told
     // once for this state of the file.
     QString why;
     if (auto loaded = LoadCatalogue(path, why)) {
-        catalogue_ = std::move(loaded);
+        work_->UseCatalogue(std::move(loaded), work_->catalogueStamp);
         ShowFilesInStatusLine();
         return true;
     }
-    catalogueStamp_ = stamp;
+    work_->catalogueStamp = stamp;
     widgets::Dialogs().ErrorBox(messages::CatalogueNotReread(FileNameOf(path), why),
                                  widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
     return true;
 }
 
-void TShelvoMain::ShowOffer(const std::string& number, bool held)
+void MainWindow::ShowOffer(const std::string& number, bool held)
 {
-    HideOffer();
+    offer_->Hide();
     if (!CatalogueCurrent()) return;
     // F9 takes the first record of the number; the others are shown with it.
-    const std::vector<const catalogue::Record*> records = catalogue_->FindAll(number);
+    const std::vector<const catalogue::Record*> records = work_->Catalogue()->FindAll(number);
     if (records.empty()) return;
-    const catalogue::Record* record = records.front();
-    const QString source = FileNameOf(catalogue_->FileName()).toHtmlEscaped() + " " + Html(record->origin);
-    offer_ = Offer{std::string(record->bookNumber), std::string(record->title), std::string(record->publisher),
-                   std::string(record->priceText), number, held, Html(record->title), Html(record->author),
-                   Html(record->publisher), Html(record->priceText), source, OtherOffers(records), QString()};
-    if (held) {
-        // Small, below the library's own rows, which stay in sight; taller
-        // by the other prices of the number.
-        if (offer_->others.isEmpty())
-            lbOffer->setGeometry(248, 143, 489, 54);
-        else
-            lbOffer->setGeometry(248, 123, 489, 74);
-        lbOffer->setText(OfferText());
-        lbOffer->show();
-        return;
-    }
-
-    lbOffer->setGeometry(248, 60, 489, 133);
-    lbOffer->setText(OfferText());
-    lbOffer->show();
-    if (record->mainTitle.empty()) return;
+    offer_->Show(records, work_->Catalogue()->FileName(), number, held);
+    const std::string_view title = records.front()->mainTitle;
+    if (held || title.empty()) return;
     // The same book may be held under another number: a reprint, another
     // binding or edition. That search reads every title, so it waits until
     // the window shows what the buyer asked for.
-    QTimer::singleShot(0, this, [this, title = std::string(record->mainTitle), shown = offerShown_] {
-        if (shown != offerShown_ || !holdings_) return;
+    QTimer::singleShot(0, this, [this, title = std::string(title), shown = offer_->Generation()] {
+        const auto holdings = work_->HoldingsRead();
+        if (shown != offer_->Generation() || !holdings) return;
         repaint();
-        widgets::Guarded([&] { ShowSameTitle(*holdings_, title); });
+        widgets::Guarded([&] { offer_->ShowSameTitle(*holdings, title); });
     });
 }
 
-QString TShelvoMain::OfferText() const
+void MainWindow::FillEntryFromOffer(bool held)
 {
-    const std::int64_t chosen = ChosenCopies(offer_->searched);
-    if (offer_->held) return messages::HeldOffer(offer_->priceHtml, offer_->source, chosen) + offer_->others;
-    return offer_->sameTitle +
-           messages::CatalogueOffer(offer_->titleHtml, offer_->authorHtml, offer_->publisherHtml, offer_->priceHtml,
-                                    offer_->source, chosen) +
-           offer_->others;
-}
-
-void TShelvoMain::ShowSameTitle(const bookdata::LoadedHoldings& holdings, const std::string& title)
-{
-    // Another edition, binding or volume of the work counts as the same
-    // title: every title of the work contains the run looked for.
-    const std::string run = bookdata::TitleSearchRun(title);
-    if (run.empty()) return;
-    QStringList rows;
-    std::size_t found = 0;
-    holdings.Lookup(bookdata::HoldingsSearch::ByTitlePart, run, [&](const bookdata::HoldingsRow& row) {
-        namespace Column = bookdata::HoldingsColumn;
-        if (!bookdata::TitlesMeet(row[Column::Title], title)) return;
-        ++found;
-        if (rows.size() < static_cast<qsizetype>(kSameTitleShown))
-            rows << messages::SameTitleRow(Html(row[Column::BookNumber]), Html(row[Column::Title]),
-                                           Html(row[Column::Publisher]), Html(bookdata::Trim(row[Column::Stock])));
-    });
-    if (found == 0 || !offer_) return;
-    offer_->sameTitle = messages::SameTitleHeld(rows, found);
-    lbOffer->setText(OfferText());
-}
-
-void TShelvoMain::HideOffer()
-{
-    ++offerShown_;
-    offer_.reset();
-    lbOffer->hide();
-}
-
-void TShelvoMain::FillEntryFromOffer(bool held)
-{
-    if (!offer_) return;
+    const std::optional<OfferPanel::Book>& offer = offer_->Shown();
+    if (!offer) return;
     // The vendor's price is what the buyer pays; what the library holds
     // keeps its own title and publisher.
     if (!held) {
-        edISBN->SetText(offer_->bookNumber);
-        edBookName->SetText(offer_->title);
-        edPublish->SetText(offer_->publisher);
+        entry_->SetText(EntryField::Number, offer->number);
+        entry_->SetText(EntryField::Title, offer->title);
+        entry_->SetText(EntryField::Publisher, offer->publisher);
     }
-    if (!offer_->priceText.empty()) edPrice->SetText(offer_->priceText);
-    // A long title shows its beginning.
-    for (widgets::EditBox* box : {edISBN, edBookName, edPublish}) box->setCursorPosition(0);
+    if (!offer->price.empty()) entry_->SetText(EntryField::Price, offer->price);
+    entry_->ShowBeginnings();
 }

@@ -2,14 +2,15 @@
 // the listing and the exported list. Nothing here runs without team.ini.
 #include <algorithm>
 
-#include "bookdata/store_folder.h"
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
 #include "bookdata/export.h"
+#include "bookdata/store_folder.h"
 #include "bookdata/text.h"
 #include "bookdata/utf8.h"
-#include "frmShelvo.h"
+#include "main_window.h"
 #include "messages.h"
+#include "purchases_panel.h"
 #include "team_news.h"
 #include "widgets/dialogs.h"
 #include "widgets/gbk.h"
@@ -17,14 +18,14 @@
 
 namespace SelectionColumn = bookdata::SelectionColumn;
 
-void TShelvoMain::StartTeam()
+void MainWindow::StartTeam()
 {
     std::optional<team::Config> config;
     std::string store;
     try {
-        config = team::ReadConfig(storeFolder_ + "team.ini");
+        config = team::ReadConfig(work_->StoreFolder() + "team.ini");
         if (!config) return;
-        store = team::StoreId(work_.storePath);
+        store = team::StoreId(work_->storePath);
     } catch (const team::ConfigError& e) {
         widgets::Dialogs().ErrorBox(messages::TeamNotStarted(QString::fromUtf8(e.what())),
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
@@ -34,28 +35,28 @@ void TShelvoMain::StartTeam()
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     }
-    lstOk->SetColCount(SelectionColumn::Count + 1);
-    RefreshSize();
+    purchasesPanel_->ShowBuyers();
+    Arrange();
     auto* news = new TeamNews(this);
     connect(news, &TeamNews::arrived, this, [this] { widgets::Guarded([this] { TeamChanged(); }); });
-    team_ = std::make_unique<team::Client>(*config, work_.storePath, store, news->Relay());
-    GetSum();
+    work_->JoinTeam(std::make_unique<team::Client>(*config, work_->storePath, store, news->Relay()));
+    ReadTotals();
     ShowFilesInStatusLine();
 }
 
-void TShelvoMain::TeamChanged()
+void MainWindow::TeamChanged()
 {
     ShowFilesInStatusLine();
-    GetSum();
+    ReadTotals();
     // Colleagues' purchases arrive any time: no waiting notice flashes.
     listingBehind_ = true;
     ListAgainWhenFree(true);
 }
 
-void TShelvoMain::AddTeamPurchases(bookdata::SelectionFilter filter, const std::string& key,
-                                   std::vector<ListedPurchase>& purchases) const
+void MainWindow::AddTeamPurchases(bookdata::SelectionFilter filter, const std::string& key,
+                                  std::vector<ListedPurchase>& purchases) const
 {
-    const auto others = team_->Others();
+    const auto others = work_->Team()->Others();
     std::vector<const team::Purchase*> listed;
     for (const team::Purchase& p : *others)
         if (bookdata::SelectionMatches(filter, key, p.isbn, p.title)) listed.push_back(&p);
@@ -67,10 +68,10 @@ void TShelvoMain::AddTeamPurchases(bookdata::SelectionFilter filter, const std::
                                            p->buyer, p->store});
 }
 
-bookdata::SelectionTotals TShelvoMain::TeamTotals(const bookdata::SelectionTotals& own) const
+bookdata::SelectionTotals MainWindow::TeamTotals(const bookdata::SelectionTotals& own) const
 {
     bookdata::SelectionTotals all = own;
-    const auto others = team_->Others();  // held: the link may list anew meanwhile
+    const auto others = work_->Team()->Others();  // held: the link may list anew meanwhile
     for (const team::Purchase& p : *others) {
         all.Kinds += 1;
         all.Copies += p.copies;
@@ -82,28 +83,29 @@ bookdata::SelectionTotals TShelvoMain::TeamTotals(const bookdata::SelectionTotal
     return all;
 }
 
-std::string TShelvoMain::TeamTotalsText(const bookdata::SelectionTotals& own) const
+std::string MainWindow::TeamTotalsText(const bookdata::SelectionTotals& own) const
 {
     // "总共…" and, in brackets, the buyer's own without "总共".
     const std::string mine = bookdata::TotalsText(own);
     return bookdata::TotalsText(TeamTotals(own)) + "\xa3\xa8\xb1\xbe\xc8\xcb" + mine.substr(4) + "\xa3\xa9";  // （本人…）
 }
 
-bool TShelvoMain::CurrentPurchaseIsOwn()
+bool MainWindow::CurrentPurchaseIsOwn()
 {
-    if (!team_) return true;
-    const ListedPurchase* current = purchases_.At(lstOk->Row());
-    if (!current || current->store == team_->StoreId()) return true;
-    widgets::Dialogs().Notice(team_->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
-                                                                : messages::ColleaguesPurchase(widgets::FromGbk(current->buyer)));
+    team::Client* const team = work_->Team();
+    if (!team) return true;
+    const ListedPurchase* current = purchases_.At(purchasesPanel_->CurrentRow());
+    if (!current || current->store == team->StoreId()) return true;
+    widgets::Dialogs().Notice(team->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
+                                                               : messages::ColleaguesPurchase(widgets::FromGbk(current->buyer)));
     return false;
 }
 
-void TShelvoMain::ExportTeamSelection(bool csv)
+void MainWindow::ExportTeamSelection(bool csv)
 {
     std::vector<std::vector<std::string>> rows;
-    const std::string buyer = bookdata::Utf8ToGbk(team_->Settings().buyer);
-    bookdata::ListSelection(work_.storePath, bookdata::SelectionFilter::All, "",
+    const std::string buyer = bookdata::Utf8ToGbk(work_->Team()->Settings().buyer);
+    bookdata::ListSelection(work_->storePath, bookdata::SelectionFilter::All, "",
                             [&](const bookdata::SelectionRow& row) {
                                 rows.push_back({row[SelectionColumn::BookNumber], row[SelectionColumn::Title],
                                                 row[SelectionColumn::Publisher],
@@ -117,10 +119,9 @@ void TShelvoMain::ExportTeamSelection(bool csv)
                         p.cells[SelectionColumn::Publisher], bookdata::Trim(p.cells[SelectionColumn::UnitPrice]),
                         bookdata::Trim(p.cells[SelectionColumn::Copies]), p.buyer});
     // The team's totals alone: the list is the team's.
-    const auto own = bookdata::ComputeTotals(work_.storePath);
+    const auto own = bookdata::ComputeTotals(work_->storePath);
     bookdata::ExportTeamSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, rows,
-                                  dlgSave.Utf8FileName(),
+                                  exportDialog_.Utf8FileName(),
                                   bookdata::TotalsText(TeamTotals(own.value_or(bookdata::SelectionTotals{}))),
-                                  bookdata::TodayText(),
-                                  {work_.storePath, work_.scratchPath});
+                                  bookdata::TodayText(), {work_->storePath, work_->scratchPath});
 }

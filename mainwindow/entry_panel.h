@@ -1,0 +1,54 @@
+// The entry panel: the book number, title, publisher, price and copies of
+// the purchase being added or changed, confirmed with F8 or cancelled with F7.
+#pragma once
+
+#include <QGroupBox>
+#include <QObject>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "widgets/controls.h"
+
+enum class EntryField { Number, Title, Publisher, Price, Copies };
+
+class EntryPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit EntryPanel(QWidget* window);
+
+    void Open() { group_->show(); }
+    void Close() { group_->hide(); }
+    bool IsOpen() const { return !group_->isHidden(); }
+
+    // The field's text as typed (code page 936).
+    std::string Text(EntryField field) const { return Box(field)->Text(); }
+    void SetText(EntryField field, const std::string& text) { Box(field)->SetText(text); }
+    void Clear(EntryField field) { Box(field)->clear(); }
+    // Puts the focus into the field, its text selected; raises FocusError
+    // when the panel is closed.
+    void Focus(EntryField field);
+    // A long text shows its beginning.
+    void ShowBeginnings();
+    // Its top left corner at `left`, `top`.
+    void MoveTo(int left, int top) { group_->move(left, top); }
+    std::vector<QWidget*> Stops() const;
+
+signals:
+    void confirmed();
+    void cancelled();
+    // The focus left the book number's box for another control.
+    void numberLeft();
+
+private:
+    widgets::EditBox* Box(EntryField field) const;
+
+    QGroupBox* group_;
+    QPushButton* confirmButton_;
+    QPushButton* cancelButton_;
+    widgets::EditBox* number_;
+    widgets::EditBox* title_;
+    widgets::EditBox* publisher_;
+    widgets::EditBox* price_;
+    widgets::EditBox* copies_;
+};

@@ -1,0 +1,34 @@
+// The holdings grid: the records the last search found in the holdings file.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "holdings_hits.h"
+#include "widgets/string_grid.h"
+
+class HoldingsPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit HoldingsPanel(QWidget* window);
+
+    void Show(std::shared_ptr<const HoldingsHits> hits);
+    // No rows: the headings and one empty row.
+    void Clear();
+    // The rows listed now (0 when none).
+    int Rows() const { return grid_->RowCount() - 1; }
+    // The rows listed are kept as text: nothing of the file they came from
+    // is needed any more.
+    void HoldRowsAsText() { grid_->HoldRowsAsText(); }
+    // A cell of the current row, without the blanks around it (code page 936).
+    std::string Current(int column) const;
+    // At the top of the window, `width` wide and `height` tall; its columns
+    // share the width.
+    void Fit(int width, int height);
+    int Bottom() const { return grid_->y() + grid_->height(); }
+    QWidget* Stop() const { return grid_; }
+
+private:
+    widgets::StringGrid* grid_;
+};
