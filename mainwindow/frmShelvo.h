@@ -42,6 +42,8 @@ public:
     int OuterHeight() const { return height() + kFrameHeight; }
 
     Workspace& workspace() { return work_; }
+    // Lists the purchases again the way they were last listed.
+    void ListPurchasesAgain() { RefreshSel_ByMode(); }
 
     // Handlers and refresh methods, each run as one command.
     void FormCreate();
