@@ -36,7 +36,7 @@ TEST_F(DeviceNamesTest, RefusedAsEveryFileTheProgramOpens)
         ExpectRefused(std::string("catalogue ") + name);
 
         dialogs.ChooseFile(QString::fromStdString(path));
-        window->btFile->click();
+        Button("exportButton")->click();
         ExpectRefused(std::string("list ") + name);
     }
 
