@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSettings>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,11 +29,36 @@
 
 #include "bookdata/store_folder.h"
 #include "bookdata/textfile.h"
-#include "frmShelvo.h"
+#include "main_window.h"
 #include "holdings_generator.h"
 #include "widgets/scripted_dialogs.h"
 
 namespace {
+
+// The window's control named `name`, of type T; the benchmark stops when
+// the window has no such control.
+template <typename T>
+T* Find(const MainWindow& window, const char* name)
+{
+    const QList<QWidget*> found = window.findChildren<QWidget*>(QString::fromLatin1(name));
+    T* control = found.size() == 1 ? dynamic_cast<T*>(found.front()) : nullptr;
+    if (!control) {
+        std::fprintf(stderr, "window_search_bench: no single control \"%s\" of the kind used\n", name);
+        std::exit(2);
+    }
+    return control;
+}
+
+// A command clicked shows its failure in an error box: then the benchmark
+// stops, saying what failed.
+void StopOnErrorBox(widgets::ScriptedDialogs& dialogs, const char* what)
+{
+    for (const auto& shown : dialogs.TakeShown()) {
+        if (shown.kind != widgets::ScriptedDialogs::Kind::Error) continue;
+        std::fprintf(stderr, "window_search_bench: %s: %s\n", what, shown.text.toUtf8().constData());
+        std::exit(2);
+    }
+}
 
 struct Books {
     std::vector<std::string> held, notHeld;
@@ -101,7 +128,7 @@ struct Timings {
 
 // Enter pressed and let go in the window: the key is handled as it is sent;
 // then the window is painted at once.
-void PressEnterAndPaint(TShelvoMain& window)
+void PressEnterAndPaint(MainWindow& window)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -112,13 +139,14 @@ void PressEnterAndPaint(TShelvoMain& window)
 
 // Milliseconds of each search, held and not held books taken in turn: the
 // number typed into the box, then the time from Enter on.
-Timings Searches(TShelvoMain& window, const Books& books, std::size_t count)
+Timings Searches(MainWindow& window, const Books& books, std::size_t count)
 {
     Timings timings;
     for (std::size_t i = 0; i < count; ++i) {
         const auto& list = i % 2 == 0 ? books.held : books.notHeld;
-        window.edBookId->SetText(list[(i / 2) % list.size()]);
-        window.edBookId->setFocus();
+        auto* box = Find<widgets::EditBox>(window, "numberBox");
+        box->SetText(list[(i / 2) % list.size()]);
+        box->setFocus();
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
         PressEnterAndPaint(window);
@@ -141,14 +169,15 @@ struct TitleSearches {
     double residentGrowth = 0;
 };
 
-TitleSearches SearchTitles(TShelvoMain& window, const QString& word, std::size_t count)
+TitleSearches SearchTitles(MainWindow& window, const QString& word, std::size_t count)
 {
     TitleSearches result;
     const double before = MegabytesResident();
     double most = before;
     for (std::size_t i = 0; i < count; ++i) {
-        window.edName->setText(word);
-        window.edName->setFocus();
+        auto* box = Find<widgets::EditBox>(window, "titleBox");
+        box->setText(word);
+        box->setFocus();
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
         PressEnterAndPaint(window);
@@ -156,7 +185,7 @@ TitleSearches SearchTitles(TShelvoMain& window, const QString& word, std::size_t
         QApplication::processEvents();
         most = std::max(most, MegabytesResident());
     }
-    result.hits = window.lstDetail->RowCount() - 1;
+    result.hits = Find<widgets::StringGrid>(window, "holdingsGrid")->RowCount() - 1;
     result.residentGrowth = most - before;
     return result;
 }
@@ -206,23 +235,26 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder + "settings"));
     std::filesystem::remove(folder + "sel_book.dat");
     std::filesystem::remove(folder + "team.ini");
-    auto alone = std::make_unique<TShelvoMain>(folder, nullptr);
-    TShelvoMain& window = *alone;
+    auto alone = std::make_unique<MainWindow>(folder, nullptr);
+    MainWindow& window = *alone;
     window.show();
     QApplication::processEvents();
     const double residentBefore = MegabytesResident();
     dialogs.ChooseFile(QString::fromStdString(holdings));
+    QPushButton* holdingsFileButton = Find<QPushButton>(window, "holdingsFileButton");
     const auto loadStart = std::chrono::steady_clock::now();
-    window.btSelectClick();
+    holdingsFileButton->click();
     const double loadMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    StopOnErrorBox(dialogs, "choosing the holdings file");
     const double residentAfter = MegabytesResident();
     const double fileMb = static_cast<double>(std::filesystem::file_size(holdings)) / 1e6;
 
     Searches(window, books, 10);  // the first searches settle the caches
     const auto without = Searches(window, books, count);
     dialogs.ChooseFile(QString::fromStdString(catalogue));
-    window.btCatalogueClick();
+    Find<QPushButton>(window, "catalogueButton")->click();
+    StopOnErrorBox(dialogs, "choosing the catalogue");
     const auto with = Searches(window, books, count);
 
     std::printf("%zu records (%.0f MB): holdings chosen and loaded in %.0f ms; resident memory %+.0f MB, "
@@ -251,15 +283,17 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(teamFolder);
     std::filesystem::remove(teamFolder + "sel_book.dat");
     std::ofstream(teamFolder + "team.ini") << "[team]\nserver=" << argv[3] << "\nbuyer=bench\n";
-    TShelvoMain linked(teamFolder, nullptr);
+    MainWindow linked(teamFolder, nullptr);
     linked.show();
     dialogs.ChooseFile(QString::fromStdString(holdings));
-    linked.btSelectClick();
+    Find<QPushButton>(linked, "holdingsFileButton")->click();
+    StopOnErrorBox(dialogs, "choosing the holdings file in the team's window");
     const auto waitStart = std::chrono::steady_clock::now();
-    while (!linked.palBottom->Caption().contains(QString::fromUtf8("已连接")) &&
+    const widgets::Panel* statusLine = Find<widgets::Panel>(linked, "statusLine");
+    while (!statusLine->Caption().contains(QString::fromUtf8("已连接")) &&
            std::chrono::steady_clock::now() - waitStart < std::chrono::seconds(30))
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::printf("team: %s\n", linked.palBottom->Caption().toUtf8().constData());
+    std::printf("team: %s\n", statusLine->Caption().toUtf8().constData());
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
     Searches(linked, books, 10);
     const auto team = Searches(linked, books, count);

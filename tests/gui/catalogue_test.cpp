@@ -31,7 +31,7 @@ protected:
             Boxes(),
             (std::vector{Notice("征订目录“目录.csv”已读入，共3种图书。\r\n"
                                 "所用的列：书号 ← 书号，题名 ← 题名，著者 ← 著者，出版社 ← 出版社，定价 ← 定价。")}));
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
     }
     // Loads `utf8` as the catalogue 目录.csv (in GBK) with F11; answers the notice.
     QString LoadCatalogue(const char* utf8)
@@ -40,7 +40,7 @@ protected:
         dialogs.ChooseFile(QString::fromStdString(CataloguePath()));
         Key(Qt::Key_F11);
         const auto boxes = Boxes();
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
         return boxes.size() == 1 && boxes[0].first == Kind::Notice ? boxes[0].second : QString();
     }
     void Search(const char* number)
@@ -48,24 +48,24 @@ protected:
         Type(number);
         Key(Qt::Key_Return);
     }
-    QString Offer() const { return window->lbOffer->isVisible() ? window->lbOffer->text() : QString(); }
+    QString Offer() const { return Label("offer")->isVisible() ? Label("offer")->text() : QString(); }
 };
 
 TEST_F(CatalogueTest, ABookTheLibraryDoesNotHoldIsBoughtWithF9AndThreeEnters)
 {
     OpenWithCatalogue();
-    EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("征订目录：目录.csv（3种）")));
+    EXPECT_TRUE(Panel("statusLine")->Caption().contains(QString::fromUtf8("征订目录：目录.csv（3种）")));
     Search("7-302-00000-X");  // the ten-character number of the same book
-    EXPECT_TRUE(window->palMess1->isVisible());
+    EXPECT_TRUE(Panel("notHeldNotice")->isVisible());
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("128.00")));
     EXPECT_FALSE(Offer().contains(QString::fromUtf8("同名")));
 
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edISBN->text(), "9787302000006");
-    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("算法导论"));
-    EXPECT_EQ(window->edPublish->text(), QString::fromUtf8("机械工业出版社"));
-    EXPECT_EQ(window->edPrice->text(), "128.00");
+    EXPECT_EQ(Edit("entryNumberBox")->text(), "9787302000006");
+    EXPECT_EQ(Edit("entryTitleBox")->text(), QString::fromUtf8("算法导论"));
+    EXPECT_EQ(Edit("entryPublisherBox")->text(), QString::fromUtf8("机械工业出版社"));
+    EXPECT_EQ(Edit("entryPriceBox")->text(), "128.00");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
@@ -76,12 +76,12 @@ TEST_F(CatalogueTest, AHeldBookKeepsItsTitleAndTakesTheVendorsPrice)
 {
     OpenWithCatalogue();
     Search("9787111075851");
-    EXPECT_FALSE(window->palMess1->isVisible());
+    EXPECT_FALSE(Panel("notHeldNotice")->isVisible());
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("馆藏已有此书"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains("25.50"));
     // The library's own row, its stock and price, stays in sight.
-    const QRect firstRow = window->lstDetail->visualRect(window->lstDetail->model()->index(1, 0));
-    EXPECT_GT(window->lbOffer->y(), window->lstDetail->y() + firstRow.bottom());
+    const QRect firstRow = Grid("holdingsGrid")->visualRect(Grid("holdingsGrid")->model()->index(1, 0));
+    EXPECT_GT(Label("offer")->y(), Grid("holdingsGrid")->y() + firstRow.bottom());
     Key(Qt::Key_F9);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
@@ -93,8 +93,8 @@ TEST_F(CatalogueTest, TheSameTitleHeldUnderAnotherNumberIsAWarning)
 {
     OpenWithCatalogue();
     Search("9787500000001");
-    EXPECT_TRUE(window->palMess1->isVisible());
-    EXPECT_EQ(Column(window->lstDetail, bookdata::HoldingsColumn::BookNumber), (std::vector<std::string>{""}));
+    EXPECT_TRUE(Panel("notHeldNotice")->isVisible());
+    EXPECT_EQ(Column(Grid("holdingsGrid"), bookdata::HoldingsColumn::BookNumber), (std::vector<std::string>{""}));
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("馆藏有同名图书"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains("9787111075851"));
 }
@@ -109,8 +109,8 @@ TEST_F(CatalogueTest, AFileThatIsNoCatalogueLeavesTheLoadedOne)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, Kind::Error);
     EXPECT_TRUE(boxes[0].second.contains(QString::fromUtf8("原来的征订目录不变"))) << boxes[0].second.toStdString();
-    EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("目录.csv")));
-    widgets::SetFocus(window->edBookId);
+    EXPECT_TRUE(Panel("statusLine")->Caption().contains(QString::fromUtf8("目录.csv")));
+    widgets::SetFocus(Edit("numberBox"));
     Search("9787302000006");
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
     EXPECT_EQ(Store(), "1\r\n");
@@ -122,7 +122,7 @@ TEST_F(CatalogueTest, ACatalogueChangedOnDiskIsReadAgainAtTheNextSearch)
     testing_support::WriteBytes(CataloguePath(), Catalogue("99.90"));
     Search("9787302000006");
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edPrice->text(), "99.90");
+    EXPECT_EQ(Edit("entryPriceBox")->text(), "99.90");
 }
 
 TEST_F(CatalogueTest, ACatalogueThatNoLongerReadsStaysAsLastReadAndIsToldOnce)
@@ -135,13 +135,13 @@ TEST_F(CatalogueTest, ACatalogueThatNoLongerReadsStaysAsLastReadAndIsToldOnce)
     EXPECT_EQ(boxes[0].first, Kind::Error);
     EXPECT_TRUE(boxes[0].second.contains(QString::fromUtf8("仍使用上次读入的内容"))) << boxes[0].second.toStdString();
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("算法导论")));
-    EXPECT_TRUE(window->palBottom->Caption().contains(QString::fromUtf8("目录.csv")));
+    EXPECT_TRUE(Panel("statusLine")->Caption().contains(QString::fromUtf8("目录.csv")));
 
-    widgets::SetFocus(window->edBookId);
+    widgets::SetFocus(Edit("numberBox"));
     Search("9787302000006");
     EXPECT_TRUE(Boxes().empty());
     std::filesystem::remove(testing_support::PathOf(CataloguePath()));
-    widgets::SetFocus(window->edBookId);
+    widgets::SetFocus(Edit("numberBox"));
     Search("9787302000006");
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -152,16 +152,16 @@ TEST_F(CatalogueTest, ACatalogueThatNoLongerReadsStaysAsLastReadAndIsToldOnce)
 TEST_F(CatalogueTest, WithoutACatalogueTheWindowIsAsBefore)
 {
     Open();
-    const QString statusLine = window->palBottom->Caption();
+    const QString statusLine = Panel("statusLine")->Caption();
     ChooseHoldings();
     Search("9787302000006");
-    EXPECT_TRUE(window->palMess1->isVisible());
-    EXPECT_FALSE(window->lbOffer->isVisible());
+    EXPECT_TRUE(Panel("notHeldNotice")->isVisible());
+    EXPECT_FALSE(Label("offer")->isVisible());
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edISBN->text(), "9787302000006");
-    EXPECT_EQ(window->edBookName->text(), "");
-    EXPECT_EQ(window->edPrice->text(), "");
-    EXPECT_EQ(window->palBottom->Caption(), statusLine);
+    EXPECT_EQ(Edit("entryNumberBox")->text(), "9787302000006");
+    EXPECT_EQ(Edit("entryTitleBox")->text(), "");
+    EXPECT_EQ(Edit("entryPriceBox")->text(), "");
+    EXPECT_EQ(Panel("statusLine")->Caption(), statusLine);
 }
 
 TEST_F(CatalogueTest, AVendorsListIsReadByItsHeadingsAndTheNoticeSaysHow)
@@ -192,19 +192,19 @@ TEST_F(CatalogueTest, AVendorsListIsReadByItsHeadingsAndTheNoticeSaysHow)
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("此书号在征订目录中有2处，另有：49.00元 算法导论（精装）（第4行）")))
         << Offer().toStdString();
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("算法导论"));
-    EXPECT_EQ(window->edPrice->text(), "45.00");
+    EXPECT_EQ(Edit("entryTitleBox")->text(), QString::fromUtf8("算法导论"));
+    EXPECT_EQ(Edit("entryPriceBox")->text(), "45.00");
 
     // A book the library holds: both prices, the first taken.
     Key(Qt::Key_F7);
-    widgets::SetFocus(window->edBookId);
+    widgets::SetFocus(Edit("numberBox"));
     Search("9787111075851");
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录定价：25.50元"))) << Offer().toStdString();
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("另有：26.00元（第7行）"))) << Offer().toStdString();
-    const QRect firstRow = window->lstDetail->visualRect(window->lstDetail->model()->index(1, 0));
-    EXPECT_GT(window->lbOffer->y(), window->lstDetail->y() + firstRow.bottom());
+    const QRect firstRow = Grid("holdingsGrid")->visualRect(Grid("holdingsGrid")->model()->index(1, 0));
+    EXPECT_GT(Label("offer")->y(), Grid("holdingsGrid")->y() + firstRow.bottom());
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edPrice->text(), "25.50");
+    EXPECT_EQ(Edit("entryPriceBox")->text(), "25.50");
 }
 
 TEST_F(CatalogueTest, AColumnThatGivesNothingIsWarnedOf)
@@ -230,5 +230,5 @@ TEST_F(CatalogueTest, TheOfferFollowsPurchasesMadeElsewhere)
     WriteStore("2\r\n1^^9787302000006^^" + Gbk(QString::fromUtf8("算法导论")) + "^^P^^128.00^^3\r\n");
     for (int i = 0; i < 250 && !Offer().contains(QString::fromUtf8("本次已选购3册")); ++i) QTest::qWait(20);
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录有此图书，本次已选购3册"))) << Offer().toStdString();
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(Focused(), Edit("numberBox"));
 }

@@ -12,15 +12,19 @@ class ChosenBookTest : public CommandTest {
 protected:
     void Scan(const char* number)
     {
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
         Type(QString::fromLatin1(number) + "\r");
     }
-    QString SelectionNotice() const { return window->palMess2->isVisible() ? window->palMess2->Caption() : QString(); }
+    QString SelectionNotice() const
+    {
+        const widgets::Panel* notice = Panel("chosenNotice");
+        return notice->isVisible() ? notice->Caption() : QString();
+    }
     // F9 and Enter until the entry is confirmed: price, copies, OK.
     void BuyWithKeys()
     {
         Key(Qt::Key_F9);
-        for (int i = 0; i < 3 && window->grpInput->isVisible(); ++i) Key(Qt::Key_Return);
+        for (int i = 0; i < 3 && Control("entryPanel")->isVisible(); ++i) Key(Qt::Key_Return);
     }
     int StoreLines() const
     {
@@ -40,15 +44,15 @@ TEST_F(ChosenBookTest, ABookChosenAlreadyIsSaidAndBoughtAgainOnlyAfterTheQuestio
     Scan("7111075854");  // the old number of the same book
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购2册"));
     // Above the grid: the purchases listed stay in sight.
-    EXPECT_LE(window->palMess2->geometry().bottom(), window->lstOk->y());
+    EXPECT_LE(Panel("chosenNotice")->geometry().bottom(), Grid("purchasesGrid")->y());
 
     // F9 asks, and Enter (No) leaves the store and puts the focus back for
     // the next scan.
     Key(Qt::Key_F9);
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？")}}));
-    EXPECT_TRUE(window->grpInput->isHidden());
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_TRUE(Control("entryPanel")->isHidden());
+    EXPECT_EQ(Focused(), Edit("numberBox"));
     EXPECT_EQ(StoreLines(), 2);
 
     // Yes: a second line, and the notice counts it.
@@ -61,21 +65,21 @@ TEST_F(ChosenBookTest, ABookChosenAlreadyIsSaidAndBoughtAgainOnlyAfterTheQuestio
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购3册"));
 
     // Deleting the new line: the book's first purchase is still there.
-    const int row = window->lstOk->Row();
-    ASSERT_EQ(window->lstOk->Cells(0, row), "2");
+    const int row = Grid("purchasesGrid")->Row();
+    ASSERT_EQ(Grid("purchasesGrid")->Cells(0, row), "2");
     dialogs.AnswerQuestion(true);
-    window->btDel->click();
+    Button("deleteButton")->click();
     Boxes();
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{"1"}));
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8("本次已选购2册"));
 
     // And deleting that one too: nothing of the book is chosen.
-    window->lstOk->SetRow(1);
+    Grid("purchasesGrid")->SetRow(1);
     dialogs.AnswerQuestion(true);
-    window->btDel->click();
+    Button("deleteButton")->click();
     Boxes();
     EXPECT_EQ(SelectionNotice(), QString::fromUtf8(kNotChosen));
-    EXPECT_EQ(window->palMess2->geometry(), QRect(56, 272, 305, 41));  // where it always was
+    EXPECT_EQ(Panel("chosenNotice")->geometry(), QRect(56, 272, 305, 41));  // where it always was
     EXPECT_TRUE(dialogs.ScriptUsedUp());
 }
 
@@ -90,12 +94,12 @@ TEST_F(ChosenBookTest, ANumberChangedInThePanelToOneChosenAlreadyIsAskedAbout)
     Boxes();
     Key(Qt::Key_F9);
     EXPECT_TRUE(Boxes().empty());  // not chosen: no question
-    window->edISBN->setText("9787111075851");
-    window->btEditOk->click();
+    Edit("entryNumberBox")->setText("9787111075851");
+    Button("confirmButton")->click();
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Question, QString::fromUtf8("本次已选购此书1册，仍要再增加吗？")}}));
-    EXPECT_FALSE(window->grpInput->isHidden());
-    EXPECT_EQ(Focused(), window->edISBN);
+    EXPECT_FALSE(Control("entryPanel")->isHidden());
+    EXPECT_EQ(Focused(), Edit("entryNumberBox"));
     EXPECT_EQ(StoreLines(), 2);
 }
 
@@ -104,13 +108,13 @@ TEST_F(ChosenBookTest, ABookInNeitherFileStartsAtItsTitleAndIsNotStoredWithoutOn
     Open();
     ChooseHoldings();
     Scan("9789999999991");
-    ASSERT_TRUE(window->palMess1->isVisible());
+    ASSERT_TRUE(Panel("notHeldNotice")->isVisible());
     Key(Qt::Key_F9);
-    EXPECT_EQ(Focused(), window->edBookName);
+    EXPECT_EQ(Focused(), Edit("entryTitleBox"));
 
     // Enter through every box with the title left empty: asked, and No
     // keeps the panel open at the title.
-    window->edPrice->setText("30");
+    Edit("entryPriceBox")->setText("30");
     std::vector<std::pair<Kind, QString>> asked;
     dialogs.AnswerQuestion(false);
     for (int i = 0; i < 6 && asked.empty(); ++i) {
@@ -119,22 +123,22 @@ TEST_F(ChosenBookTest, ABookInNeitherFileStartsAtItsTitleAndIsNotStoredWithoutOn
     }
     EXPECT_EQ(asked, (std::vector<std::pair<Kind, QString>>{
                          {Kind::Question, QString::fromUtf8("题名为空，书商无法据此配书。\n仍要保存此图书吗？")}}));
-    EXPECT_FALSE(window->grpInput->isHidden());
-    EXPECT_EQ(Focused(), window->edBookName);
+    EXPECT_FALSE(Control("entryPanel")->isHidden());
+    EXPECT_EQ(Focused(), Edit("entryTitleBox"));
     EXPECT_EQ(StoreLines(), 1);
 
     // A title typed: stored without a question.
     Type(QString::fromUtf8("新书"));
-    window->btEditOk->click();
+    Button("confirmButton")->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
     EXPECT_EQ(Store(), "2\r\n1^^9789999999991^^" + Gbk(QString::fromUtf8("新书")) + "^^^^30.00^^1\r\n");
 
     // Yes stores it all the same.
     Scan("9789999999984");
     Key(Qt::Key_F9);
-    window->edPrice->setText("5");
+    Edit("entryPriceBox")->setText("5");
     dialogs.AnswerQuestion(true);
-    window->btEditOk->click();
+    Button("confirmButton")->click();
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Question, QString::fromUtf8("题名为空，书商无法据此配书。\n仍要保存此图书吗？")},
                            Notice("增加成功！")}));
@@ -147,8 +151,8 @@ TEST_F(ChosenBookTest, AHeldBookStartsAtThePriceAsBefore)
     ChooseHoldings();
     Scan("9787111075851");
     Key(Qt::Key_F9);
-    EXPECT_EQ(Focused(), window->edPrice);
-    EXPECT_EQ(window->edPrice->selectedText(), "22.00");
+    EXPECT_EQ(Focused(), Edit("entryPriceBox"));
+    EXPECT_EQ(Edit("entryPriceBox")->selectedText(), "22.00");
 }
 
 TEST_F(ChosenBookTest, TheCatalogueOfferSaysTheBookIsChosenInsteadOfF9)
@@ -160,7 +164,7 @@ TEST_F(ChosenBookTest, TheCatalogueOfferSaysTheBookIsChosenInsteadOfF9)
     dialogs.ChooseFile(QString::fromStdString(dir.File("trip/目录.csv")));
     Key(Qt::Key_F11);
     Scan("9787302000006");
-    const auto offer = [&] { return window->lbOffer->isVisible() ? window->lbOffer->text() : QString(); };
+    const auto offer = [&] { return Label("offer")->isVisible() ? Label("offer")->text() : QString(); };
     EXPECT_TRUE(offer().contains(QString::fromUtf8("按F9选购"))) << offer().toStdString();
     BuyWithKeys();
     Boxes();
@@ -179,11 +183,11 @@ TEST_F(ChosenBookTest, ABacklistBookIsFoundByItsBarcodeAndBoughtAsIt)
     testing_support::WriteBytes(HoldingsPath(), Gbk(QString::fromUtf8("THIS IS BIANMA DATA\r\n"
                                                                        "7-200-05045-8^^北京往事^^^^某人^^北京出版社^^1990^^3.50^^2\r\n")));
     dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     Scan("9787200050455");
-    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"7-200-05045-8"}));
-    EXPECT_FALSE(window->palMess1->isVisible());
+    EXPECT_EQ(Column(Grid("holdingsGrid"), 1), (std::vector<std::string>{"7-200-05045-8"}));
+    EXPECT_FALSE(Panel("notHeldNotice")->isVisible());
     Key(Qt::Key_F9);
-    EXPECT_EQ(window->edISBN->text(), "9787200050455");
-    EXPECT_EQ(window->edBookName->text(), QString::fromUtf8("北京往事"));
+    EXPECT_EQ(Edit("entryNumberBox")->text(), "9787200050455");
+    EXPECT_EQ(Edit("entryTitleBox")->text(), QString::fromUtf8("北京往事"));
 }

@@ -36,12 +36,12 @@ TEST_F(DeviceNamesTest, RefusedAsEveryFileTheProgramOpens)
         ExpectRefused(std::string("catalogue ") + name);
 
         dialogs.ChooseFile(QString::fromStdString(path));
-        window->btFile->click();
+        Button("exportButton")->click();
         ExpectRefused(std::string("list ") + name);
     }
 
     // A store's folder named as a device: the store cannot be made there.
-    window = std::make_unique<TShelvoMain>(dir.File("NUL") + "\\", nullptr);
+    window = std::make_unique<MainWindow>(dir.File("NUL") + "\\", nullptr);
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("无法在文件夹"))) << shown[0].text.toStdString();

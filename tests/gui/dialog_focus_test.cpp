@@ -97,27 +97,27 @@ TEST_F(DialogFocusTest, BoxAtFaultHasItsTextSelectedAfterTheNotice)
              Type("25.80\r-");  // a stray "-" over the copies
              Key(Qt::Key_F8);
          },
-         window->edNum},
+         Edit("entryCopiesBox")},
         {"单价有错！",
          [&] {
-             window->edPrice->setText("2x");
+             Edit("entryPriceBox")->setText("2x");
              Key(Qt::Key_F8);
          },
-         window->edPrice},
+         Edit("entryPriceBox")},
         {"ISBN号和题名不能全部为空！",
          [&] {
-             window->edISBN->setText(" ");
-             window->edBookName->clear();
+             Edit("entryNumberBox")->setText(" ");
+             Edit("entryTitleBox")->clear();
              Key(Qt::Key_F8);
          },
-         window->edISBN},
+         Edit("entryNumberBox")},
         {"标准书号不能为空",
          [&] {
              Key(Qt::Key_F7);
              Type("  ");
              Key(Qt::Key_F2);
          },
-         window->edBookId},
+         Edit("numberBox")},
     };
     for (const Case& c : cases) {
         std::vector<QString> seen;
@@ -143,9 +143,9 @@ TEST_F(DialogFocusTest, NextNumberReplacesTheLastAfterTheFileDialogAndTheQuestio
     dialogs.AnswerQuestion(false);
     ChooseHoldings();
     Type("9787111075851\r");
-    ASSERT_EQ(window->lstDetail->Cells(1, 1), "9787111075851");
-    QTest::mouseClick(window->edBookId, Qt::LeftButton, {}, QPoint(5, 5));  // the caret, no selection
-    ASSERT_FALSE(window->edBookId->hasSelectedText());
+    ASSERT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9787111075851");
+    QTest::mouseClick(Edit("numberBox"), Qt::LeftButton, {}, QPoint(5, 5));  // the caret, no selection
+    ASSERT_FALSE(Edit("numberBox")->hasSelectedText());
     {
         RealBoxes boxes(dialogs, {RealBoxes::ChooseFile(HoldingsPath()), RealBoxes::Press(Qt::Key_Return)});
         Key(Qt::Key_F5);
@@ -156,11 +156,11 @@ TEST_F(DialogFocusTest, NextNumberReplacesTheLastAfterTheFileDialogAndTheQuestio
             << seen[1].toStdString();
     }
     BackToTheWindow();
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(Focused(), Edit("numberBox"));
     Type("9787000010000\r");
-    EXPECT_EQ(window->edBookId->text(), "9787000010000");
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787000010000");
-    EXPECT_TRUE(window->palMess1->isHidden());
+    EXPECT_EQ(Edit("numberBox")->text(), "9787000010000");
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9787000010000");
+    EXPECT_TRUE(Panel("notHeldNotice")->isHidden());
     EXPECT_EQ(Store(), "2\r\n1^^9787111075851^^T^^P^^22.00^^2\r\n");  // No kept the selection
 }
 
@@ -168,9 +168,9 @@ TEST_F(DialogFocusTest, ModifyTypesOverTheCopies)
 {
     WriteStore("2\r\n1^^9787111075851^^T^^P^^25.80^^2\r\n");
     Open();
-    window->btViewAll->click();
-    window->btMod->click();
-    EXPECT_EQ(Focused(), window->edNum);
+    Button("listAllButton")->click();
+    Button("changeButton")->click();
+    EXPECT_EQ(Focused(), Edit("entryCopiesBox"));
     Type("5");
-    EXPECT_EQ(window->edNum->text(), "5");
+    EXPECT_EQ(Edit("entryCopiesBox")->text(), "5");
 }

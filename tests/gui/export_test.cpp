@@ -7,7 +7,7 @@ class ExportTest : public CommandTest {};
 TEST_F(ExportTest, RefusedWhenNothingIsSelected)
 {
     Open();
-    window->btFile->click();
+    Button("exportButton")->click();
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);  // the notice only: no save dialog
     EXPECT_EQ(shown[0].kind, Kind::Notice);
@@ -19,7 +19,7 @@ TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)
     WriteStore("3\r\n1^^9787111111111^^T, <b>^^P^^35.00^^2\r\n");
     Open();
     dialogs.ChooseFile(std::nullopt);
-    window->btFile->click();
+    Button("exportButton")->click();
     auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, Kind::Save);
@@ -30,18 +30,18 @@ TEST_F(ExportTest, CancelWritesNothingAndBothFormatsAreWritten)
 
     std::filesystem::create_directories(dir.path() / "out");
     dialogs.ChooseFile(QString::fromStdString(dir.File("out/list")));  // no extension typed
-    window->btFile->click();
+    Button("exportButton")->click();
     const std::string date = bookdata::TodayText();
-    const std::string totals = window->lbSum->Caption();
+    const std::string totals = Label("totalsLabel")->Caption();
     EXPECT_EQ(testing_support::ReadBytes(dir.File("out/list.csv")),
               Gbk(QString::fromUtf8("选购图书清单  日期：")) + date + "\r\n" + Gbk(QString::fromUtf8("序号,ISBN,题名,出版社,单价,册数")) +
                   "\r\n1,9787111111111,\"T, <b>\",P,35.00,2\r\n" + totals + "\r\n");
     EXPECT_TRUE(std::filesystem::equivalent(testing_support::PathOf(QDir::currentPath().toStdString()),
                                             dir.path() / "out"));
 
-    window->rbHTML->setChecked(true);
+    Radio("htmlFormat")->setChecked(true);
     dialogs.ChooseFile(QString::fromStdString(dir.File("out/page")));
-    window->btFile->click();
+    Button("exportButton")->click();
     shown = Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].request.defaultExt, "htm");
@@ -63,7 +63,7 @@ TEST_F(ExportTest, StoreAndScratchCopyAreNeverOverwritten)
     Open();
     for (const std::string& target : {StorePath(), TmpPath(), dir.File("./sel_book.tmp")}) {
         dialogs.ChooseFile(QString::fromStdString(target));
-        window->btFile->click();
+        Button("exportButton")->click();
         EXPECT_EQ(Boxes().back(), std::make_pair(Kind::Error, QString("I/O error 32."))) << target;
         EXPECT_EQ(Store(), store);
         EXPECT_EQ(testing_support::ReadBytes(TmpPath()), store);

@@ -18,7 +18,7 @@ protected:
     void ChooseHoldings()
     {
         ScriptHoldingsChoice();
-        window->btSelect->click();
+        Button("holdingsFileButton")->click();
     }
     std::string HoldingsPath() const { return dir.File("trip/holdings.txt"); }
 

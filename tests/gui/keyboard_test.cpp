@@ -21,41 +21,41 @@ TEST_F(KeyboardTest, WholePurchaseWithoutTheMouse)
 {
     Open();
     ScriptHoldingsChoice();
-    ASSERT_EQ(Focused(), window->btSelect);
+    ASSERT_EQ(Focused(), Button("holdingsFileButton"));
     Key(Qt::Key_Return);  // choose the holdings file
-    ASSERT_EQ(Focused(), window->edBookId);
+    ASSERT_EQ(Focused(), Edit("numberBox"));
     Type("7-111-07585-4");
     Key(Qt::Key_Return);
-    EXPECT_EQ(window->edBookId->text(), "9787111075851");
-    EXPECT_EQ(Focused(), window->edBookId);
-    EXPECT_EQ(window->edBookId->selectedText(), "9787111075851");
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787111075851");
+    EXPECT_EQ(Edit("numberBox")->text(), "9787111075851");
+    EXPECT_EQ(Focused(), Edit("numberBox"));
+    EXPECT_EQ(Edit("numberBox")->selectedText(), "9787111075851");
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9787111075851");
 
     Key(Qt::Key_F9);
-    ASSERT_EQ(Focused(), window->edPrice);
+    ASSERT_EQ(Focused(), Edit("entryPriceBox"));
     Type("21.5");
     Key(Qt::Key_Return);
-    ASSERT_EQ(Focused(), window->edNum);
-    EXPECT_EQ(window->edNum->selectedText(), "1");
+    ASSERT_EQ(Focused(), Edit("entryCopiesBox"));
+    EXPECT_EQ(Edit("entryCopiesBox")->selectedText(), "1");
     Type("2");  // over the selected pre-filled count
-    EXPECT_EQ(window->edNum->text(), "2");
+    EXPECT_EQ(Edit("entryCopiesBox")->text(), "2");
     Key(Qt::Key_Return);
-    ASSERT_EQ(Focused(), window->btEditOk);
+    ASSERT_EQ(Focused(), Button("confirmButton"));
     Key(Qt::Key_Return);
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
     EXPECT_EQ(Store(),
               "2\r\n1^^9787111075851^^" + Gbk(QString::fromUtf8("数据结构^^清华大学出版社")) + "^^21.50^^2\r\n");
-    EXPECT_EQ(Focused(), window->edBookId);
-    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_EQ(Focused(), Edit("numberBox"));
+    EXPECT_TRUE(Control("entryPanel")->isHidden());
 
     // The next book by scanner: digits and Enter in quick succession.
     Type("9787000010000\r");
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787000010000");
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9787000010000");
     Key(Qt::Key_F9);
     Type("35");
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，4册，113.00元"));
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共2种，4册，113.00元"));
 
     Key(Qt::Key_F6);
     EXPECT_FALSE(window->isVisible());
@@ -66,27 +66,27 @@ TEST_F(KeyboardTest, FunctionKeysWaitForAHoldingsFileAndTheEntryPanel)
     Open();
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F7, Qt::Key_F8}) Key(key);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(Focused(), window->btSelect);
+    EXPECT_EQ(Focused(), Button("holdingsFileButton"));
     EXPECT_EQ(Store(), "1\r\n");
 
     ScriptHoldingsChoice();
     Key(Qt::Key_F5);
     Key(Qt::Key_F3);
-    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(Focused(), Edit("titleBox"));
     Key(Qt::Key_F1);
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(Focused(), Edit("numberBox"));
     Key(Qt::Key_F2, Qt::ControlModifier);  // modifiers are not looked at
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));
-    window->edBookId->setText("123");
+    Edit("numberBox")->setText("123");
     Key(Qt::Key_F7);  // the panel is hidden: no cancel, the box keeps its text
     Key(Qt::Key_F8);
-    EXPECT_EQ(window->edBookId->text(), "123");
+    EXPECT_EQ(Edit("numberBox")->text(), "123");
     EXPECT_TRUE(Boxes().empty());
     Key(Qt::Key_F9);
-    EXPECT_FALSE(window->grpInput->isHidden());
+    EXPECT_FALSE(Control("entryPanel")->isHidden());
     Key(Qt::Key_F7);
-    EXPECT_TRUE(window->grpInput->isHidden());
-    EXPECT_EQ(window->edBookId->text(), "");  // cancel empties the book number box
+    EXPECT_TRUE(Control("entryPanel")->isHidden());
+    EXPECT_EQ(Edit("numberBox")->text(), "");  // cancel empties the book number box
     EXPECT_EQ(Store(), "1\r\n");
 }
 
@@ -95,10 +95,10 @@ TEST_F(KeyboardTest, AHeldKeyActsOnceWhenReleased)
     Open();
     ScriptHoldingsChoice();
     Key(Qt::Key_F5);
-    window->edBookId->setText("9787111075851");
+    Edit("numberBox")->setText("9787111075851");
     HoldKey(Qt::Key_F2, 5);
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9787111075851");
-    window->edBookId->clear();
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9787111075851");
+    Edit("numberBox")->clear();
     HoldKey(Qt::Key_F2, 5);
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));  // one search, one notice
 }
@@ -111,27 +111,27 @@ TEST_F(KeyboardTest, EnterInABlankSearchBox)
     Type("  ");
     Key(Qt::Key_Return);
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空")}));
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(Focused(), Edit("numberBox"));
 }
 
 TEST_F(KeyboardTest, EnterWalksTheEntryPanelAndConfirmsOnTheButton)
 {
     Open();
     Key(Qt::Key_F9);
-    EXPECT_EQ(Focused(), window->edBookName);  // nothing gave a title
+    EXPECT_EQ(Focused(), Edit("entryTitleBox"));  // nothing gave a title
     Key(Qt::Key_Backtab);
-    ASSERT_EQ(Focused(), window->edISBN);
+    ASSERT_EQ(Focused(), Edit("entryNumberBox"));
     Type("7-000-01000-2");
     Key(Qt::Key_Return);  // leaving the box normalises the number
-    EXPECT_EQ(Focused(), window->edBookName);
-    EXPECT_EQ(window->edISBN->text(), "9787000010000");
+    EXPECT_EQ(Focused(), Edit("entryTitleBox"));
+    EXPECT_EQ(Edit("entryNumberBox")->text(), "9787000010000");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
     Type("3");
     Key(Qt::Key_Return);
     Type("5");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Focused(), window->btEditOk);
+    EXPECT_EQ(Focused(), Button("confirmButton"));
     EXPECT_EQ(Store(), "1\r\n");
     dialogs.AnswerQuestion(true);  // stored without a title all the same
     Key(Qt::Key_Return);
@@ -146,18 +146,19 @@ TEST_F(KeyboardTest, TabCycleSkipsWhatCannotTakeTheFocus)
         Key(Qt::Key_Tab);
         visited.push_back(Focused()->objectName());
     }
-    EXPECT_EQ(visited, (std::vector<QString>{"btExit", "lstDetail", "lstOk", "btViewAll", "btFile", "rbCSV", "btAdd",
-                                             "btMod", "btDel", "btCatalogue", "btSelect", "btExit"}));
-    window->rbHTML->setChecked(true);
-    widgets::SetFocus(window->btFile);
+    EXPECT_EQ(visited, (std::vector<QString>{"closeButton", "holdingsGrid", "purchasesGrid", "listAllButton",
+                                             "exportButton", "csvFormat", "addButton", "changeButton", "deleteButton",
+                                             "catalogueButton", "holdingsFileButton", "closeButton"}));
+    Radio("htmlFormat")->setChecked(true);
+    widgets::SetFocus(Button("exportButton"));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Focused(), window->rbHTML);
+    EXPECT_EQ(Focused(), Radio("htmlFormat"));
     Key(Qt::Key_Backtab);
-    EXPECT_EQ(Focused(), window->btFile);
+    EXPECT_EQ(Focused(), Button("exportButton"));
     // Enter in a grid moves on along the same cycle.
-    widgets::SetFocus(window->lstOk);
+    widgets::SetFocus(Grid("purchasesGrid"));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Focused(), window->btViewAll);
+    EXPECT_EQ(Focused(), Button("listAllButton"));
 }
 
 TEST_F(KeyboardTest, EscapeAndModifiedEnterClickNothing)
@@ -165,19 +166,19 @@ TEST_F(KeyboardTest, EscapeAndModifiedEnterClickNothing)
     Open();
     Key(Qt::Key_Escape);
     Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(Focused(), window->btSelect);
+    EXPECT_EQ(Focused(), Button("holdingsFileButton"));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(KeyboardTest, ClosingKeys)
 {
     struct Case { const char* how; };
-    for (const char* how : {"Ctrl+F6", "Enter on btExit"}) {
+    for (const char* how : {"Ctrl+F6", "Enter on closeButton"}) {
         Open();
         if (std::string(how) == "Ctrl+F6") {
             Key(Qt::Key_F6, Qt::ControlModifier);
         } else {
-            widgets::SetFocus(window->btExit);
+            widgets::SetFocus(Button("closeButton"));
             Key(Qt::Key_Enter, Qt::KeypadModifier);
         }
         EXPECT_FALSE(window->isVisible()) << how;
@@ -198,16 +199,16 @@ TEST_F(KeyboardTest, MovesSelectTheNextBoxEvenInAWindowThatIsNotActive)
     ASSERT_FALSE(window->isActiveWindow());
 
     Key(Qt::Key_F9);
-    window->edPrice->setFocus();
+    Edit("entryPriceBox")->setFocus();
     Type("12");
     Key(Qt::Key_Return);
-    ASSERT_EQ(window->focusWidget(), window->edNum);
-    EXPECT_EQ(window->edNum->selectedText(), "1");
+    ASSERT_EQ(window->focusWidget(), Edit("entryCopiesBox"));
+    EXPECT_EQ(Edit("entryCopiesBox")->selectedText(), "1");
     Type("3");
-    EXPECT_EQ(window->edNum->text(), "3");
+    EXPECT_EQ(Edit("entryCopiesBox")->text(), "3");
     Key(Qt::Key_Backtab);
-    ASSERT_EQ(window->focusWidget(), window->edPrice);
-    EXPECT_EQ(window->edPrice->selectedText(), "12");
+    ASSERT_EQ(window->focusWidget(), Edit("entryPriceBox"));
+    EXPECT_EQ(Edit("entryPriceBox")->selectedText(), "12");
     Key(Qt::Key_Tab);
-    EXPECT_EQ(window->edNum->selectedText(), "3");
+    EXPECT_EQ(Edit("entryCopiesBox")->selectedText(), "3");
 }

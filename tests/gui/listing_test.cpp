@@ -1,4 +1,4 @@
-// The selection listings shown in lstOk.
+// The selection listings shown in the purchases grid.
 #include "window_fixture.h"
 
 namespace {
@@ -44,17 +44,17 @@ TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
     };
     for (const Case& c : cases) {
         window->workspace().listed = c.mode;
-        window->edBookId->setText(c.bookId);
-        window->edName->setText(c.name);
-        window->palMess2->setVisible(c.mess2Before);
-        window->RefreshSel_ByMode();
-        EXPECT_EQ(Column(window->lstOk, 0), c.ids) << static_cast<int>(c.mode) << " " << c.bookId << c.name;
-        EXPECT_EQ(!window->palMess2->isHidden(), c.mess2) << static_cast<int>(c.mode);
+        Edit("numberBox")->setText(c.bookId);
+        Edit("titleBox")->setText(c.name);
+        Panel("chosenNotice")->setVisible(c.mess2Before);
+        window->ListPurchasesAgain();
+        EXPECT_EQ(Column(Grid("purchasesGrid"), 0), c.ids) << static_cast<int>(c.mode) << " " << c.bookId << c.name;
+        EXPECT_EQ(!Panel("chosenNotice")->isHidden(), c.mess2) << static_cast<int>(c.mode);
         if (c.mess2 && c.mode == ListedPurchases::OfBookNumber) {
-            EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8(c.ids[0].empty() ? "暂时没有采购此图书，点击F9采购增加"
-                                                                                     : "本次已选购12册"));
+            EXPECT_EQ(Panel("chosenNotice")->Caption(), QString::fromUtf8(c.ids[0].empty() ? "暂时没有采购此图书，点击F9采购增加"
+                                                                                          : "本次已选购12册"));
         }
-        EXPECT_TRUE(window->palWait->isHidden());
+        EXPECT_TRUE(Panel("waitNotice")->isHidden());
     }
     EXPECT_EQ(window->workspace().listed, ListedPurchases::All);  // the empty mode listed all
 }
@@ -62,36 +62,36 @@ TEST_F(ListingTest, ByModeRepeatsTheLastKindOfListing)
 TEST_F(ListingTest, ShowAllOfAnEmptySelectionKeepsTheNotice)
 {
     WriteStore("9\r\n");
-    window->palMess2->show();
-    window->btViewAll->click();
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));
-    EXPECT_FALSE(window->palMess2->isHidden());
+    Panel("chosenNotice")->show();
+    Button("listAllButton")->click();
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{""}));
+    EXPECT_FALSE(Panel("chosenNotice")->isHidden());
 }
 
 TEST_F(ListingTest, RowsShowPaddedCells)
 {
-    window->btViewAllClick();
-    ASSERT_EQ(window->lstOk->RowCount(), 4);
-    EXPECT_EQ(window->lstOk->Cells(4, 1), " 9.50");
-    EXPECT_EQ(window->lstOk->Cells(5, 1), "  3");
-    EXPECT_EQ(window->lstOk->Cells(5, 2), " 12");
-    EXPECT_EQ(window->lstOk->Cells(5, 3), "100");
+    Button("listAllButton")->click();
+    ASSERT_EQ(Grid("purchasesGrid")->RowCount(), 4);
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(4, 1), " 9.50");
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(5, 1), "  3");
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(5, 2), " 12");
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(5, 3), "100");
 }
 
 TEST_F(ListingTest, FailedListingKeepsTheRowsBeforeTheBadLine)
 {
-    window->btViewAllClick();
+    Button("listAllButton")->click();
     WriteStore("9\r\n3^^a^^T^^P^^1.00^^1\r\nbad^^isbn^^T^^P^^1.00^^1\r\n5^^b^^T^^P^^1.00^^1\r\n");
-    window->palMess2->show();
+    Panel("chosenNotice")->show();
     window->workspace().listed = ListedPurchases::OfBookNumber;
-    window->edBookId->setText("zzz");
-    EXPECT_THROW(window->RefreshSel_ByMode(), bookdata::ConvertError);
+    Edit("numberBox")->setText("zzz");
+    EXPECT_THROW(window->ListPurchasesAgain(), bookdata::ConvertError);
     // Nothing matched before the failing line: heading row and one empty row.
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));
-    EXPECT_TRUE(window->palWait->isHidden());
-    EXPECT_FALSE(window->palMess2->isHidden());  // keeps its state
-    window->btViewAll->click();
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{""}));
+    EXPECT_TRUE(Panel("waitNotice")->isHidden());
+    EXPECT_FALSE(Panel("chosenNotice")->isHidden());  // keeps its state
+    Button("listAllButton")->click();
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{"3"}));
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, Kind::Error);
@@ -100,23 +100,23 @@ TEST_F(ListingTest, FailedListingKeepsTheRowsBeforeTheBadLine)
 
 TEST_F(ListingTest, MissingStoreLeavesTheGridAsItWas)
 {
-    window->btViewAllClick();
+    Button("listAllButton")->click();
     std::filesystem::remove(StorePath());
-    window->btViewAll->click();
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"3", "4", "5"}));
+    Button("listAllButton")->click();
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{"3", "4", "5"}));
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "File not found.");
-    EXPECT_TRUE(window->palWait->isHidden());
+    EXPECT_TRUE(Panel("waitNotice")->isHidden());
 }
 
 TEST_F(ListingTest, CurrentRowStaysWithinTheListing)
 {
-    window->btViewAllClick();
-    window->lstOk->SetRow(3);
+    Button("listAllButton")->click();
+    Grid("purchasesGrid")->SetRow(3);
     window->workspace().listed = ListedPurchases::OfBookNumber;
-    window->edBookId->setText("9787111111111");
-    window->RefreshSel_ByMode();
-    EXPECT_EQ(window->lstOk->RowCount(), 2);
-    EXPECT_EQ(window->lstOk->Row(), 1);
+    Edit("numberBox")->setText("9787111111111");
+    window->ListPurchasesAgain();
+    EXPECT_EQ(Grid("purchasesGrid")->RowCount(), 2);
+    EXPECT_EQ(Grid("purchasesGrid")->Row(), 1);
 }

@@ -24,18 +24,18 @@ TEST_F(MarcHoldingsTest, ConvertedRecordsAreFoundByNumberAndTitle)
 
     Open();
     dialogs.ChooseFile(QString::fromStdString(holdings));
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     ASSERT_EQ(window->workspace().holdingsPath, holdings);
 
     // The record holds "051512317X (pbk.) :"; the buyer types it hyphenated.
     Type("0-515-12317-X\r");
-    ASSERT_EQ(window->lstDetail->RowCount(), 2);
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "9780515123173");
-    EXPECT_EQ(window->lstDetail->Cells(2, 1), "Rising tides");
-    EXPECT_EQ(window->lstDetail->Cells(5, 1), "  1");  // one 852 item field
-    EXPECT_TRUE(window->palMess1->isHidden());
+    ASSERT_EQ(Grid("holdingsGrid")->RowCount(), 2);
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "9780515123173");
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(2, 1), "Rising tides");
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(5, 1), "  1");  // one 852 item field
+    EXPECT_TRUE(Panel("notHeldNotice")->isHidden());
 
     Key(Qt::Key_F3);
     Type("heather\r");
-    EXPECT_EQ(Column(window->lstDetail, 1), std::vector<std::string>{"9780764220432"});
+    EXPECT_EQ(Column(Grid("holdingsGrid"), 1), std::vector<std::string>{"9780764220432"});
 }

@@ -71,7 +71,7 @@ TEST_F(RememberedFilesTest, AFileThatIsNoHoldingsFileIsNotRemembered)
     ChooseHoldings();
     testing_support::WriteBytes(dir.File("trip/notes.txt"), "notes\r\n");
     dialogs.ChooseFile(QString::fromStdString(dir.File("trip/notes.txt")));
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     Restart();
     EXPECT_EQ(NextOpenRequest(Qt::Key_F5).fileName, QFileInfo(QString::fromStdString(HoldingsPath())).absoluteFilePath());
 }

@@ -12,7 +12,7 @@ protected:
         std::filesystem::create_directories(dir.path() / "trip");
         testing_support::WriteBytes(HoldingsPath(), Gbk(QString::fromUtf8(holdings)));
         dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
-        window->btSelect->click();
+        Button("holdingsFileButton")->click();
         testing_support::WriteBytes(dir.File("trip/目录.csv"), Gbk(QString::fromUtf8(catalogue)));
         dialogs.ChooseFile(QString::fromStdString(dir.File("trip/目录.csv")));
         Key(Qt::Key_F11);
@@ -20,10 +20,10 @@ protected:
     }
     QString OfferAfterScanning(const char* number)
     {
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
         Type(QString::fromLatin1(number) + "\r");
         QApplication::processEvents();  // the look for the same title comes after the answer
-        return window->lbOffer->isVisible() ? window->lbOffer->text() : QString();
+        return Label("offer")->isVisible() ? Label("offer")->text() : QString();
     }
 };
 

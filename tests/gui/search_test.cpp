@@ -8,9 +8,9 @@ TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
     Open();
     testing_support::WriteBytes(dir.File("other.txt"), "THIS IS BIANMA DATA \r\n1^^2\r\n");
     dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("此文件不是标准从《图书管理系统》中导出的库藏图书信息文件")}));
-    EXPECT_FALSE(window->edBookId->isEnabled());
+    EXPECT_FALSE(Edit("numberBox")->isEnabled());
     EXPECT_TRUE(window->workspace().holdingsPath.empty());
     // F2 stays inert: no holdings file has passed the test.
     Key(Qt::Key_F2);
@@ -19,22 +19,22 @@ TEST_F(SearchTest, RejectedThenAcceptedHoldingsFile)
     ChooseHoldings();
     EXPECT_TRUE(Boxes().empty());  // nothing selected yet: no question
     EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
-    for (QWidget* w : std::initializer_list<QWidget*>{window->edBookId, window->btBookId, window->edName,
-                                                      window->btName})
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit("numberBox"), Button("numberSearchButton"), Edit("titleBox"),
+                                                      Button("titleSearchButton")})
         EXPECT_TRUE(w->isEnabled());
-    EXPECT_EQ(Focused(), window->edBookId);
+    EXPECT_EQ(Focused(), Edit("numberBox"));
     // The open dialog moved the working folder to the chosen file's.
     EXPECT_TRUE(std::filesystem::equivalent(testing_support::PathOf(QDir::currentPath().toStdString()),
                                             dir.path() / "trip"));
 
     // A later rejected choice keeps the accepted file and the enabled row.
     dialogs.ChooseFile(QString::fromStdString(dir.File("other.txt")));
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
-    EXPECT_TRUE(window->edBookId->isEnabled());
+    EXPECT_TRUE(Edit("numberBox")->isEnabled());
     Shown();
     dialogs.ChooseFile(std::nullopt);  // cancelled: nothing changes
-    window->btSelect->click();
+    Button("holdingsFileButton")->click();
     EXPECT_EQ(window->workspace().holdingsPath, HoldingsPath());
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -48,7 +48,7 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     const std::string store = "3\r\n1^^9787111075851^^T^^P^^22.00^^2\r\n2^^x^^U^^Q^^1.00^^1\r\n";
     WriteStore(store);
     Open();
-    window->btViewAll->click();
+    Button("listAllButton")->click();
     dialogs.AnswerQuestion(false);
     ChooseHoldings();
     const auto boxes = Boxes();
@@ -57,18 +57,18 @@ TEST_F(SearchTest, EarlierSelectionClearedOnYesKeptOnNo)
     EXPECT_TRUE(boxes[0].second.startsWith(QString::fromUtf8("系统中还包含上次选购图书的信息，\r\n是否删除以前的选购信息？\r\n")))
         << boxes[0].second.toStdString();
     EXPECT_EQ(Store(), store);
-    EXPECT_TRUE(window->edBookId->isEnabled());
-    EXPECT_NE(window->lbSum->Caption(), bookdata::EmptyTotalsText);
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(Edit("numberBox")->isEnabled());
+    EXPECT_NE(Label("totalsLabel")->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{"1", "2"}));
 
     dialogs.AnswerQuestion(true);
     ChooseHoldings();
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Store(), "1\r\n");
     EXPECT_EQ(testing_support::ReadBytes(TmpPath()), store);
-    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{""}));  // the grid empties with the store
-    EXPECT_EQ(window->lstOk->Cells(2, 1), "");
+    EXPECT_EQ(Label("totalsLabel")->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{""}));  // the grid empties with the store
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(2, 1), "");
 
     ChooseHoldings();  // the label now shows the empty totals: no question
     EXPECT_TRUE(Boxes().empty());
@@ -81,51 +81,51 @@ TEST_F(SearchTest, BookNumberSearchNormalisesAndFillsBothGrids)
     Open();
     ChooseHoldings();
     Shown();
-    window->edBookId->setText(" 0-306-40615-2 ");
-    window->btBookId->click();
-    EXPECT_EQ(window->edBookId->text(), "9780306406157");
+    Edit("numberBox")->setText(" 0-306-40615-2 ");
+    Button("numberSearchButton")->click();
+    EXPECT_EQ(Edit("numberBox")->text(), "9780306406157");
     EXPECT_EQ(window->workspace().listed, ListedPurchases::OfBookNumber);
     EXPECT_TRUE(window->workspace().searchedByNumber);
-    ASSERT_EQ(window->lstDetail->RowCount(), 3);
+    ASSERT_EQ(Grid("holdingsGrid")->RowCount(), 3);
     const std::vector<std::string> first = {"1", "9780306406157", "Signals, Noise", "Plenum", "Author", " 12",
                                             " 9.50", "1985", "sub"};
-    for (int c = 0; c < 9; ++c) EXPECT_EQ(window->lstDetail->Cells(c, 1), first[static_cast<size_t>(c)]) << c;
-    EXPECT_EQ(window->lstDetail->Cells(0, 2), "2");
-    EXPECT_EQ(Column(window->lstOk, 0), (std::vector<std::string>{"1"}));
-    EXPECT_TRUE(window->palMess1->isHidden());
-    EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购2册"));
-    EXPECT_TRUE(window->palWait->isHidden());
-    EXPECT_EQ(Focused(), window->edBookId);
-    EXPECT_EQ(window->edBookId->selectedText(), "9780306406157");
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(Grid("holdingsGrid")->Cells(c, 1), first[static_cast<size_t>(c)]) << c;
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(0, 2), "2");
+    EXPECT_EQ(Column(Grid("purchasesGrid"), 0), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(Panel("notHeldNotice")->isHidden());
+    EXPECT_EQ(Panel("chosenNotice")->Caption(), QString::fromUtf8("本次已选购2册"));
+    EXPECT_TRUE(Panel("waitNotice")->isHidden());
+    EXPECT_EQ(Focused(), Edit("numberBox"));
+    EXPECT_EQ(Edit("numberBox")->selectedText(), "9780306406157");
     EXPECT_TRUE(Boxes().empty());
 
-    // A number the library lacks: palMess1; nothing bought yet: palMess2.
-    window->edBookId->setText("9789999999999");
-    window->btBookId->click();
-    EXPECT_FALSE(window->palMess1->isHidden());
-    EXPECT_FALSE(window->palMess2->isHidden());
-    EXPECT_EQ(window->lstDetail->RowCount(), 2);
-    EXPECT_EQ(window->lstDetail->Cells(1, 1), "");
+    // A number the library lacks: notHeldNotice; nothing bought yet: chosenNotice.
+    Edit("numberBox")->setText("9789999999999");
+    Button("numberSearchButton")->click();
+    EXPECT_FALSE(Panel("notHeldNotice")->isHidden());
+    EXPECT_FALSE(Panel("chosenNotice")->isHidden());
+    EXPECT_EQ(Grid("holdingsGrid")->RowCount(), 2);
+    EXPECT_EQ(Grid("holdingsGrid")->Cells(1, 1), "");
 }
 
 TEST_F(SearchTest, TitleSearchThatFindsNothing)
 {
     Open();
     ChooseHoldings();
-    window->edName->setText(QString::fromUtf8("不存在"));
-    window->btName->click();
-    EXPECT_EQ(window->lstDetail->RowCount(), 2);
-    EXPECT_FALSE(window->palMess1->isHidden());
-    EXPECT_FALSE(window->palMess2->isHidden());
+    Edit("titleBox")->setText(QString::fromUtf8("不存在"));
+    Button("titleSearchButton")->click();
+    EXPECT_EQ(Grid("holdingsGrid")->RowCount(), 2);
+    EXPECT_FALSE(Panel("notHeldNotice")->isHidden());
+    EXPECT_FALSE(Panel("chosenNotice")->isHidden());
     EXPECT_EQ(window->workspace().listed, ListedPurchases::OfTitle);
     EXPECT_FALSE(window->workspace().searchedByNumber);
-    EXPECT_EQ(window->edName->text(), QString::fromUtf8("不存在"));
-    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(Edit("titleBox")->text(), QString::fromUtf8("不存在"));
+    EXPECT_EQ(Focused(), Edit("titleBox"));
 
-    window->edName->setText(QString::fromUtf8("概论"));
-    window->btName->click();
-    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"9787000010000"}));
-    EXPECT_TRUE(window->palMess1->isHidden());
+    Edit("titleBox")->setText(QString::fromUtf8("概论"));
+    Button("titleSearchButton")->click();
+    EXPECT_EQ(Column(Grid("holdingsGrid"), 1), (std::vector<std::string>{"9787000010000"}));
+    EXPECT_TRUE(Panel("notHeldNotice")->isHidden());
 }
 
 TEST_F(SearchTest, BlankBoxesShowTheirNotices)
@@ -133,27 +133,27 @@ TEST_F(SearchTest, BlankBoxesShowTheirNotices)
     Open();
     ChooseHoldings();
     window->workspace().listed = ListedPurchases::All;
-    window->edBookId->setText("   ");
-    window->btBookId->click();
-    window->edName->setText("");
-    window->btName->click();
+    Edit("numberBox")->setText("   ");
+    Button("numberSearchButton")->click();
+    Edit("titleBox")->setText("");
+    Button("titleSearchButton")->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("标准书号不能为空"), Notice("题名不能为空")}));
     EXPECT_EQ(window->workspace().listed, ListedPurchases::All);
-    EXPECT_EQ(Focused(), window->edName);
+    EXPECT_EQ(Focused(), Edit("titleBox"));
 }
 
 TEST_F(SearchTest, HoldingsFileGoneShowsTheErrorAndKeepsTheGrid)
 {
     Open();
     ChooseHoldings();
-    window->edBookId->setText("9787111075851");
-    window->btBookId->click();
+    Edit("numberBox")->setText("9787111075851");
+    Button("numberSearchButton")->click();
     std::filesystem::remove(HoldingsPath());
     window->workspace().searchedByNumber = false;
-    window->btBookId->click();
+    Button("numberSearchButton")->click();
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::Error, "File not found."}}));
-    EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{"9787111075851"}));
-    EXPECT_TRUE(window->palWait->isHidden());
+    EXPECT_EQ(Column(Grid("holdingsGrid"), 1), (std::vector<std::string>{"9787111075851"}));
+    EXPECT_TRUE(Panel("waitNotice")->isHidden());
     EXPECT_FALSE(window->workspace().searchedByNumber);
     EXPECT_EQ(window->workspace().listed, ListedPurchases::OfBookNumber);
 }
@@ -167,18 +167,18 @@ TEST_F(SearchTest, ChoosingAnotherFileEmptiesTheGridAndItsNotice)
     testing_support::WriteBytes(other, "THIS IS BIANMA DATA\r\n9787300000001^^Other^^^^A^^P^^2020^^1.00^^1\r\n");
     for (const char* number : {"9787111075851", "9789999999999"}) {
         SCOPED_TRACE(number);
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
         Type(number);
         Key(Qt::Key_Return);
         const bool held = std::string(number) == "9787111075851";
-        EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{held ? number : ""}));
-        EXPECT_EQ(window->palMess1->isVisible(), !held);
+        EXPECT_EQ(Column(Grid("holdingsGrid"), 1), (std::vector<std::string>{held ? number : ""}));
+        EXPECT_EQ(Panel("notHeldNotice")->isVisible(), !held);
 
         dialogs.ChooseFile(QString::fromStdString(other));
         Key(Qt::Key_F5);
         EXPECT_EQ(window->workspace().holdingsPath, other);
-        EXPECT_EQ(Column(window->lstDetail, 1), (std::vector<std::string>{""}));
-        EXPECT_FALSE(window->palMess1->isVisible());
+        EXPECT_EQ(Column(Grid("holdingsGrid"), 1), (std::vector<std::string>{""}));
+        EXPECT_FALSE(Panel("notHeldNotice")->isVisible());
         ChooseHoldings();
     }
 }
@@ -190,7 +190,7 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
     Open();
     ChooseHoldings();
     const auto search = [&](const char* typed) {
-        widgets::SetFocus(window->edBookId);
+        widgets::SetFocus(Edit("numberBox"));
         Type(typed);
         Key(Qt::Key_Return);
     };
@@ -202,27 +202,27 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
                           Case{"7-111-07585-4", false}, Case{"7-302-00000-x", false}, Case{"7-302-00001-X", true},
                           Case{"7301", false}}) {
         search(c.typed);
-        EXPECT_EQ(window->palCheckDigit->isVisible(), c.flagged) << c.typed;
+        EXPECT_EQ(Panel("checkDigitNotice")->isVisible(), c.flagged) << c.typed;
     }
     search("9787111075852");
-    EXPECT_EQ(window->palCheckDigit->Caption(), QString::fromUtf8("书号校验位有误，请核对"));
-    widgets::SetFocus(window->edName);
+    EXPECT_EQ(Panel("checkDigitNotice")->Caption(), QString::fromUtf8("书号校验位有误，请核对"));
+    widgets::SetFocus(Edit("titleBox"));
     Type(QString::fromUtf8("x"));
     Key(Qt::Key_Return);
-    EXPECT_FALSE(window->palCheckDigit->isVisible()) << "a title search is the next search";
+    EXPECT_FALSE(Panel("checkDigitNotice")->isVisible()) << "a title search is the next search";
 
     // The ten-character slip became a thirteen-digit number with a right
     // check digit; it is still asked about when confirmed.
     search("7-111-07585-1");
-    ASSERT_EQ(window->edBookId->text(), "9787111075851");
+    ASSERT_EQ(Edit("numberBox")->text(), "9787111075851");
     Key(Qt::Key_F9);
-    ASSERT_EQ(window->edISBN->text(), "9787111075851");
+    ASSERT_EQ(Edit("entryNumberBox")->text(), "9787111075851");
     dialogs.AnswerQuestion(false);
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Question, QString::fromUtf8("书号校验位有误，请核对。\n仍要保存此图书吗？")}}));
     EXPECT_EQ(Store(), "1\r\n");
-    EXPECT_EQ(Focused(), window->edISBN);
+    EXPECT_EQ(Focused(), Edit("entryNumberBox"));
     dialogs.AnswerQuestion(true);
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
@@ -244,7 +244,7 @@ TEST_F(SearchTest, AWrongCheckDigitIsFlaggedNotRefused)
     // A right number confirmed asks nothing.
     search("9787000010000");
     Key(Qt::Key_F9);
-    window->edBookName->setText("T");
+    Edit("entryTitleBox")->setText("T");
     Key(Qt::Key_F8);
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")}));
 }
@@ -259,12 +259,12 @@ TEST_F(SearchTest, NumbersAreNeverCut)
     WriteStore("2\r\n1^^9787111075851^^T^^P^^9999.99^^9999\r\n");
     Open();
     dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
-    window->btSelect->click();
-    widgets::SetFocus(window->edBookId);
+    Button("holdingsFileButton")->click();
+    widgets::SetFocus(Edit("numberBox"));
     Type("9787111075851");
     Key(Qt::Key_Return);
-    ASSERT_EQ(window->lstDetail->Cells(bookdata::HoldingsColumn::UnitPrice, 1), "9999.99");
-    ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Copies, 1), "9999");
+    ASSERT_EQ(Grid("holdingsGrid")->Cells(bookdata::HoldingsColumn::UnitPrice, 1), "9999.99");
+    ASSERT_EQ(Grid("purchasesGrid")->Cells(bookdata::SelectionColumn::Copies, 1), "9999");
 
     const auto expectWhole = [](const widgets::StringGrid* grid, std::initializer_list<int> columns) {
         const QFontMetrics metrics(grid->font());
@@ -280,14 +280,14 @@ TEST_F(SearchTest, NumbersAreNeverCut)
         SCOPED_TRACE(size.width());
         namespace H = bookdata::HoldingsColumn;
         namespace S = bookdata::SelectionColumn;
-        expectWhole(window->lstDetail, {H::BookNumber, H::Stock, H::UnitPrice});
-        expectWhole(window->lstOk, {S::BookNumber, S::UnitPrice, S::Copies});
+        expectWhole(Grid("holdingsGrid"), {H::BookNumber, H::Stock, H::UnitPrice});
+        expectWhole(Grid("purchasesGrid"), {S::BookNumber, S::UnitPrice, S::Copies});
         // The texts take what is left: in a larger window the title is the
         // widest column (at the first size, a font much wider than the
         // window's own leaves it less).
         if (size.width() > 1000) {
-            for (int c = 0; c < window->lstDetail->ColCount(); ++c)
-                EXPECT_GE(window->lstDetail->ColWidth(H::Title), window->lstDetail->ColWidth(c));
+            for (int c = 0; c < Grid("holdingsGrid")->ColCount(); ++c)
+                EXPECT_GE(Grid("holdingsGrid")->ColWidth(H::Title), Grid("holdingsGrid")->ColWidth(c));
         }
     }
 }

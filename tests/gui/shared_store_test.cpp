@@ -41,28 +41,28 @@ TEST_F(SharedStoreTest, AnotherCopysPurchaseShowsWithinTwoSeconds)
     Open();
     ChooseHoldings();
     Key(Qt::Key_Tab);  // away from the search box, to the first purchase
-    window->btViewAll->click();
-    window->lstOk->SetRow(2);
-    widgets::SetFocus(window->edName);
+    Button("listAllButton")->click();
+    Grid("purchasesGrid")->SetRow(2);
+    widgets::SetFocus(Edit("titleBox"));
     Type("par");  // typed, not yet searched
-    ASSERT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，50.00元"));
+    ASSERT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共2种，3册，50.00元"));
 
     SaveElsewhere("Z");
-    const qint64 ms = WaitFor([&] { return window->lstOk->RowCount() == 4; });
+    const qint64 ms = WaitFor([&] { return Grid("purchasesGrid")->RowCount() == 4; });
     EXPECT_LE(ms, 2000);
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共3种，4册，51.50元"));
-    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::BookNumber),
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共3种，4册，51.50元"));
+    EXPECT_EQ(Column(Grid("purchasesGrid"), bookdata::SelectionColumn::BookNumber),
               (std::vector<std::string>{"9787111075851", "9787000010000", "Z-1"}));
     // The same purchase current, the focus and the half-typed text untouched.
-    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, window->lstOk->Row()), "2");
-    EXPECT_EQ(Focused(), window->edName);
-    EXPECT_EQ(window->edName->text(), "par");
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(bookdata::SelectionColumn::Number, Grid("purchasesGrid")->Row()), "2");
+    EXPECT_EQ(Focused(), Edit("titleBox"));
+    EXPECT_EQ(Edit("titleBox")->text(), "par");
 
     // A search for the book a colleague has chosen shows it as chosen.
-    widgets::SetFocus(window->edBookId);
+    widgets::SetFocus(Edit("numberBox"));
     Type("Z-1");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::BookNumber), (std::vector<std::string>{"Z-1"}));
+    EXPECT_EQ(Column(Grid("purchasesGrid"), bookdata::SelectionColumn::BookNumber), (std::vector<std::string>{"Z-1"}));
 }
 
 // A listing made again under an open entry panel could put another
@@ -71,22 +71,22 @@ TEST_F(SharedStoreTest, AnOpenEntryPanelKeepsItsRowUntilItCloses)
 {
     WriteStore("3\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n2^^9787000010000^^B^^Q^^20.00^^2\r\n");
     Open();
-    window->btViewAll->click();
-    window->lstOk->SetRow(1);
-    window->btMod->click();
-    ASSERT_FALSE(window->grpInput->isHidden());
+    Button("listAllButton")->click();
+    Grid("purchasesGrid")->SetRow(1);
+    Button("changeButton")->click();
+    ASSERT_FALSE(Control("entryPanel")->isHidden());
     // Another program's store, its new purchase first.
     WriteStore("4\r\n3^^9787300000001^^C^^R^^1.50^^1\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n"
                "2^^9787000010000^^B^^Q^^20.00^^2\r\n");
     const QString three = QString::fromUtf8("总共3种，4册，51.50元");
-    EXPECT_LE(WaitFor([&] { return Ui(window->lbSum->Caption()) == three; }), 2000);
-    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, 1), "9787111075851");
-    window->edNum->setText("5");
-    window->btEditOk->click();
+    EXPECT_LE(WaitFor([&] { return Ui(Label("totalsLabel")->Caption()) == three; }), 2000);
+    EXPECT_EQ(Grid("purchasesGrid")->Cells(bookdata::SelectionColumn::BookNumber, 1), "9787111075851");
+    Edit("entryCopiesBox")->setText("5");
+    Button("confirmButton")->click();
     EXPECT_NE(Store().find("^^9787111075851^^A^^P^^10.00^^5\r\n"), std::string::npos) << Store();
     EXPECT_NE(Store().find("3^^9787300000001^^C^^R^^1.50^^1\r\n"), std::string::npos) << Store();
     // Once the panel is closed, the listing catches up.
-    EXPECT_EQ(WaitFor([&] { return window->lstOk->RowCount() == 4; }) <= 2000, true);
+    EXPECT_EQ(WaitFor([&] { return Grid("purchasesGrid")->RowCount() == 4; }) <= 2000, true);
 }
 
 // The purchase asked about is the one deleted, also when another copy's
@@ -96,17 +96,19 @@ TEST_F(SharedStoreTest, DeleteTakesThePurchaseAskedAbout)
     WriteStore("5\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n3^^9787300000001^^C^^R^^1.50^^1\r\n"
                "4^^9787000010000^^B^^Q^^20.00^^2\r\n");
     Open();
-    window->btViewAll->click();
-    window->lstOk->SetRow(2);
-    ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, 2), "3");
+    // Found here: the question runs inside the window's command.
+    widgets::StringGrid* purchases = Grid("purchasesGrid");
+    Button("listAllButton")->click();
+    purchases->SetRow(2);
+    ASSERT_EQ(purchases->Cells(bookdata::SelectionColumn::Number, 2), "3");
     dialogs.WhileAsking([&] {
         // Another copy deletes purchase 3; this one lists the rest again.
         WriteStore("5\r\n1^^9787111075851^^A^^P^^10.00^^1\r\n4^^9787000010000^^B^^Q^^20.00^^2\r\n");
-        WaitFor([&] { return window->lstOk->RowCount() == 3; });
-        ASSERT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::Number, 2), "4");
+        WaitFor([&] { return purchases->RowCount() == 3; });
+        ASSERT_EQ(purchases->Cells(bookdata::SelectionColumn::Number, 2), "4");
     });
     dialogs.AnswerQuestion(true);
-    window->btDel->click();
+    Button("deleteButton")->click();
     // Purchase 3 is gone already: nothing else goes with it.
     EXPECT_NE(Store().find("1^^9787111075851"), std::string::npos) << Store();
     EXPECT_NE(Store().find("4^^9787000010000"), std::string::npos) << Store();

@@ -15,9 +15,9 @@ TEST_F(StartupTest, FirstStartCreatesTheStoreWithTheEmptyTotals)
     Open();
     EXPECT_EQ(Store(), "1\r\n");
     EXPECT_FALSE(std::filesystem::exists(TmpPath()));
-    EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+    EXPECT_EQ(Label("totalsLabel")->Caption(), bookdata::EmptyTotalsText);
     if (HasSimSunMetrics()) {
-        EXPECT_EQ(window->lbSum->width(), 120);
+        EXPECT_EQ(Label("totalsLabel")->width(), 120);
     }
     EXPECT_EQ(window->workspace().storePath, StorePath());
     EXPECT_EQ(window->workspace().scratchPath, TmpPath());
@@ -29,9 +29,9 @@ TEST_F(StartupTest, TotalsOfAStoredSelection)
 {
     WriteStore("4\r\n1^^a^^T^^P^^0.10^^3\r\n3^^b^^U^^Q^^19.90^^1\r\n");
     Open();
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，4册，20.20元"));
-    // A longer text grows to the left; the right edge stays over lstOk's.
-    EXPECT_EQ(window->lbSum->geometry().right(), window->lstOk->geometry().right());
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共2种，4册，20.20元"));
+    // A longer text grows to the left; the right edge stays over the purchases grid's.
+    EXPECT_EQ(Label("totalsLabel")->geometry().right(), Grid("purchasesGrid")->geometry().right());
     EXPECT_EQ(Store(), "4\r\n1^^a^^T^^P^^0.10^^3\r\n3^^b^^U^^Q^^19.90^^1\r\n");
 }
 
@@ -43,7 +43,7 @@ TEST_F(StartupTest, StoreThatCannotBeReadShowsTheErrorAndStillOpens)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, Kind::Error);
     EXPECT_EQ(shown[0].text, "'x' is not a valid floating point value.");
-    EXPECT_EQ(Ui(window->lbSum->Caption()), Ui(bookdata::EmptyTotalsText));
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), Ui(bookdata::EmptyTotalsText));
     EXPECT_FALSE(window->workspace().searchedByNumber);  // the steps after the failing one did not run
     EXPECT_TRUE(window->isVisible());
 }
@@ -57,7 +57,7 @@ TEST_F(StartupTest, StoreThatCannotBeCreatedNamesItsFolderAndStillOpens)
     if (std::filesystem::is_directory("/sys")) cases.push_back({"/sys/", "File access denied."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        window = std::make_unique<TShelvoMain>(c.folder, nullptr);
+        window = std::make_unique<MainWindow>(c.folder, nullptr);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const auto shown = Shown();
@@ -68,7 +68,7 @@ TEST_F(StartupTest, StoreThatCannotBeCreatedNamesItsFolderAndStillOpens)
                                                    "或使这个文件夹可以写入。")
                                      .arg(QString::fromStdString(c.folder), c.text));
         EXPECT_EQ(shown[0].caption, widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
-        EXPECT_EQ(window->lbSum->Caption(), bookdata::EmptyTotalsText);
+        EXPECT_EQ(Label("totalsLabel")->Caption(), bookdata::EmptyTotalsText);
         EXPECT_TRUE(window->isVisible());
     }
 }

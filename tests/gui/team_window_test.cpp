@@ -52,7 +52,7 @@ protected:
         return done();
     }
 
-    QString StatusLine() const { return window->palBottom->Caption(); }
+    QString StatusLine() const { return Panel("statusLine")->Caption(); }
 
     std::string db;
     testing_support::TempDir colleagueDir;
@@ -63,18 +63,20 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
 {
     Open();
     ChooseHoldings();
+    widgets::StringGrid* purchases = Grid("purchasesGrid");
     ASSERT_TRUE(Until([&] { return StatusLine().contains(QString::fromUtf8("已连接")); })) << StatusLine().toStdString();
     EXPECT_TRUE(StatusLine().contains(QString::fromUtf8("（张三）"))) << StatusLine().toStdString();
 
     // 张三 searches a book; 李四 buys it meanwhile.
     Type("9787111075851\r");
-    ASSERT_FALSE(window->palMess2->isHidden()) << "not yet chosen by anyone";
+    ASSERT_FALSE(Panel("chosenNotice")->isHidden()) << "not yet chosen by anyone";
     ColleagueBuys("9787111075851", "数据结构", 22, 2);
-    ASSERT_TRUE(Until([&] { return window->lstOk->Cells(bookdata::SelectionColumn::Count, 1) == Gbk(QString::fromUtf8("李四")); }));
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，2册，44.00元（本人0种，0册，0.00元）"));
-    EXPECT_EQ(Focused(), window->edBookId);
+    ASSERT_TRUE(Until(
+        [&] { return purchases->Cells(bookdata::SelectionColumn::Count, 1) == Gbk(QString::fromUtf8("李四")); }));
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共1种，2册，44.00元（本人0种，0册，0.00元）"));
+    EXPECT_EQ(Focused(), Edit("numberBox"));
     // The colleague's copies count as chosen on this trip.
-    EXPECT_EQ(window->palMess2->Caption(), QString::fromUtf8("本次已选购2册"));
+    EXPECT_EQ(Panel("chosenNotice")->Caption(), QString::fromUtf8("本次已选购2册"));
 
     // 张三 buys it too, by keys, after saying so.
     dialogs.AnswerQuestion(true);
@@ -84,8 +86,8 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
     EXPECT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Question, QString::fromUtf8("本次已选购此书2册，仍要再增加吗？")},
                            Notice("增加成功！")}));
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共2种，3册，65.50元（本人1种，1册，21.50元）"));
-    EXPECT_EQ(Column(window->lstOk, bookdata::SelectionColumn::Count),
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共2种，3册，65.50元（本人1种，1册，21.50元）"));
+    EXPECT_EQ(Column(purchases, bookdata::SelectionColumn::Count),
               (std::vector<std::string>{Gbk(QString::fromUtf8("张三")), Gbk(QString::fromUtf8("李四"))}));
     ASSERT_TRUE(Until([&] { return colleague->Others()->size() == 1; }));
     EXPECT_EQ(Ui(colleague->Others()->front().buyer), QString::fromUtf8("张三"));
@@ -93,30 +95,30 @@ TEST_F(TeamWindowTest, BuyersSeeEachOthersPurchasesAndTheListNamesThem)
 
     // A colleague's purchase shows while the buyer types elsewhere, and the
     // current purchase, the focus and the half-typed text stay.
-    window->btViewAll->click();
-    window->lstOk->SetRow(2);
-    widgets::SetFocus(window->edName);
+    Button("listAllButton")->click();
+    purchases->SetRow(2);
+    widgets::SetFocus(Edit("titleBox"));
     Type("par");
     ColleagueBuys("9780306406157", "Signals, Noise", 9.5, 1);
-    ASSERT_TRUE(Until([&] { return window->lstOk->RowCount() == 4; }));
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共3种，4册，75.00元（本人1种，1册，21.50元）"));
-    EXPECT_EQ(Ui(window->lstOk->Cells(bookdata::SelectionColumn::Count, window->lstOk->Row())), QString::fromUtf8("李四"));
-    EXPECT_EQ(window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, window->lstOk->Row()), "9787111075851");
-    EXPECT_EQ(Focused(), window->edName);
-    EXPECT_EQ(window->edName->text(), "par");
+    ASSERT_TRUE(Until([&] { return purchases->RowCount() == 4; }));
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共3种，4册，75.00元（本人1种，1册，21.50元）"));
+    EXPECT_EQ(Ui(purchases->Cells(bookdata::SelectionColumn::Count, purchases->Row())), QString::fromUtf8("李四"));
+    EXPECT_EQ(purchases->Cells(bookdata::SelectionColumn::BookNumber, purchases->Row()), "9787111075851");
+    EXPECT_EQ(Focused(), Edit("titleBox"));
+    EXPECT_EQ(Edit("titleBox")->text(), "par");
 
     // Only its buyer changes a purchase.
-    window->btMod->click();
-    window->btDel->click();
+    Button("changeButton")->click();
+    Button("deleteButton")->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("这是“李四”选购的图书，只能由其本人修改或删除。"),
                                     Notice("这是“李四”选购的图书，只能由其本人修改或删除。")}));
-    EXPECT_TRUE(window->grpInput->isHidden());
+    EXPECT_TRUE(Control("entryPanel")->isHidden());
 
     // The team's list, each purchase with its buyer.
     const std::string list = dir.File("list.csv");
     dialogs.ChooseFile(QString::fromStdString(list));
-    window->rbCSV->setChecked(true);
-    window->btFile->click();
+    Radio("csvFormat")->setChecked(true);
+    Button("exportButton")->click();
     const QString csv = Ui(testing_support::ReadBytes(list));
     EXPECT_TRUE(csv.contains(QString::fromUtf8("序号,ISBN,题名,出版社,单价,册数,采购人\r\n"))) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QString::fromUtf8("\r\n1,9787111075851,数据结构,清华大学出版社,21.50,1,张三\r\n"))) << csv.toStdString();
@@ -137,11 +139,12 @@ TEST_F(TeamWindowTest, TheBuyersOwnPurchaseFromAnotherLaptopIsNotCalledAColleagu
     team::Client secondLaptop(team_testing::TeamConfig("buyer1", db, "张三"), store, team::StoreId(store), nullptr);
     Open();
     ChooseHoldings();
-    window->btViewAll->click();
-    ASSERT_TRUE(Until([&] { return window->lstOk->Cells(bookdata::SelectionColumn::BookNumber, 1) == "9787111075851"; }));
-    window->lstOk->SetRow(1);
+    widgets::StringGrid* purchases = Grid("purchasesGrid");
+    Button("listAllButton")->click();
+    ASSERT_TRUE(Until([&] { return purchases->Cells(bookdata::SelectionColumn::BookNumber, 1) == "9787111075851"; }));
+    purchases->SetRow(1);
     Shown();
-    window->btDel->click();
+    Button("deleteButton")->click();
     EXPECT_EQ(Boxes(), (std::vector{Notice("这是本人在另一个文件夹（或另一台电脑）中选购的图书，请在那里修改或删除。")}));
     EXPECT_EQ(team_testing::Query("shelvo_admin", db, "SELECT count(*) FROM shelvo.purchases WHERE NOT deleted"),
               (std::vector<std::vector<std::string>>{{"1"}}));
@@ -159,7 +162,7 @@ TEST_F(TeamWindowTest, WithoutTheServerTheBuyerWorksOnAndIsToldOnce)
     Type("21.50\r1\r");
     Key(Qt::Key_Return);
     EXPECT_EQ(Boxes(), (std::vector{Notice("增加成功！")})) << "no box about the server";
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共1种，1册，21.50元（本人1种，1册，21.50元）"));
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共1种，1册，21.50元（本人1种，1册，21.50元）"));
 }
 
 TEST_F(TeamWindowTest, AWrongSettingIsNamedAndTheWindowWorksAlone)
@@ -172,8 +175,8 @@ TEST_F(TeamWindowTest, AWrongSettingIsNamedAndTheWindowWorksAlone)
     EXPECT_TRUE(shown[0].text.contains("team.ini")) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("缺少 [team] 的 buyer"))) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("独自工作"))) << shown[0].text.toStdString();
-    EXPECT_EQ(window->lstOk->ColCount(), bookdata::SelectionColumn::Count);
-    EXPECT_EQ(Ui(window->lbSum->Caption()), QString::fromUtf8("总共0种，0册，0.00元"));
+    EXPECT_EQ(Grid("purchasesGrid")->ColCount(), bookdata::SelectionColumn::Count);
+    EXPECT_EQ(Ui(Label("totalsLabel")->Caption()), QString::fromUtf8("总共0种，0册，0.00元"));
 }
 
 }  // namespace

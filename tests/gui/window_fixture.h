@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <source_location>
+#include <stdexcept>
 
 #include "bookdata/store_folder.h"
 #include "bookdata/errors.h"
 #include "bookdata/file.h"
-#include "frmShelvo.h"
+#include "main_window.h"
 #include "widgets/gbk.h"
 #include "widgets/scripted_dialogs.h"
 #include "test_support.h"
@@ -51,7 +55,7 @@ protected:
     // Creates and shows the window; its store lives in the scratch folder.
     void Open()
     {
-        window = std::make_unique<TShelvoMain>(Folder(), nullptr);
+        window = std::make_unique<MainWindow>(Folder(), nullptr);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -84,6 +88,30 @@ protected:
         return metrics.horizontalAdvance('0') == 6 && metrics.horizontalAdvance(QString::fromUtf8("总")) == 12;
     }
 
+    // The window's controls, found by their names. A name the window does
+    // not give to exactly one control of that kind fails the test at the
+    // caller's line and ends it.
+    using Where = std::source_location;
+    widgets::EditBox* Edit(const char* name, Where at = Where::current()) const
+    {
+        return Find<widgets::EditBox>(name, at);
+    }
+    QPushButton* Button(const char* name, Where at = Where::current()) const { return Find<QPushButton>(name, at); }
+    QRadioButton* Radio(const char* name, Where at = Where::current()) const { return Find<QRadioButton>(name, at); }
+    widgets::StringGrid* Grid(const char* name, Where at = Where::current()) const
+    {
+        return Find<widgets::StringGrid>(name, at);
+    }
+    widgets::Label* Label(const char* name, Where at = Where::current()) const
+    {
+        return Find<widgets::Label>(name, at);
+    }
+    widgets::Panel* Panel(const char* name, Where at = Where::current()) const
+    {
+        return Find<widgets::Panel>(name, at);
+    }
+    QWidget* Control(const char* name, Where at = Where::current()) const { return Find<QWidget>(name, at); }
+
     QWidget* Focused() const { return QApplication::focusWidget(); }
     static std::string Gbk(const QString& text) { return widgets::ToGbk(text); }
     static QString Ui(const std::string& bytes) { return widgets::FromGbk(bytes); }
@@ -93,6 +121,31 @@ protected:
 
     testing_support::TempDir dir;
     widgets::ScriptedDialogs dialogs;
-    std::unique_ptr<TShelvoMain> window;
+    std::unique_ptr<MainWindow> window;
     QString savedCwd;
+
+private:
+    // Thrown after the failure is reported, to end the test.
+    struct NoSuchControl : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    template <typename T>
+    T* Find(const char* name, const Where& at) const
+    {
+        std::string why;
+        if (!window) {
+            why = "no window is open";
+        } else {
+            const QList<QWidget*> found = window->findChildren<QWidget*>(QString::fromLatin1(name));
+            if (found.size() == 1) {
+                if (auto* control = dynamic_cast<T*>(found.front())) return control;
+                why = std::string("it is a ") + found.front()->metaObject()->className() + ", not the kind asked for";
+            } else {
+                why = std::to_string(found.size()) + " controls have that name";
+            }
+        }
+        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line())) << "control \"" << name << "\": " << why;
+        throw NoSuchControl(std::string("no control \"") + name + "\" to use");
+    }
 };
