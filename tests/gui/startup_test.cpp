@@ -100,13 +100,20 @@ TEST_F(StartupTest, TheProgramKeepsItsStoreNextToTheExecutable)
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "sel_book.dat"));
 }
 
-// A workspace holds nothing until a window starts on it.
+// A workspace knows its store's files and holds nothing else until a window
+// starts on it: no holdings read, no catalogue, no team link, nothing bought.
 TEST(Workspace, EmptyUntilAWindowStarts)
 {
-    const Workspace fresh;
+    const Workspace fresh("/folder/", nullptr);
+    EXPECT_EQ(fresh.storePath, "/folder/sel_book.dat");
+    EXPECT_EQ(fresh.scratchPath, "/folder/sel_book.tmp");
     EXPECT_TRUE(fresh.holdingsPath.empty());
-    EXPECT_TRUE(fresh.storePath.empty());
-    EXPECT_TRUE(fresh.scratchPath.empty());
+    EXPECT_TRUE(fresh.HoldingsNeedReading());
+    EXPECT_EQ(fresh.HoldingsRead(), nullptr);
+    EXPECT_EQ(fresh.Catalogue(), nullptr);
+    EXPECT_EQ(fresh.Team(), nullptr);
+    EXPECT_TRUE(fresh.StoreEmpty());
+    EXPECT_FALSE(fresh.OthersUseStore());
     EXPECT_FALSE(fresh.entryAdds);
     EXPECT_EQ(fresh.listed, ListedPurchases::None);
     EXPECT_FALSE(fresh.searchedByNumber);

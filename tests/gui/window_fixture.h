@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <type_traits>
 #include <source_location>
 #include <stdexcept>
 
@@ -134,12 +135,14 @@ private:
     T* Find(const char* name, const Where& at) const
     {
         std::string why;
-        if (!window) {
+        const QObject* const open = window.get();
+        if (open == nullptr) {
             why = "no window is open";
         } else {
-            const QList<QWidget*> found = window->findChildren<QWidget*>(QString::fromLatin1(name));
+            const QList<QWidget*> found = open->findChildren<QWidget*>(QString::fromLatin1(name));
             if (found.size() == 1) {
-                if (auto* control = dynamic_cast<T*>(found.front())) return control;
+                if constexpr (std::is_same_v<T, QWidget>) return found.front();
+                else if (auto* control = dynamic_cast<T*>(found.front())) return control;
                 why = std::string("it is a ") + found.front()->metaObject()->className() + ", not the kind asked for";
             } else {
                 why = std::to_string(found.size()) + " controls have that name";
