@@ -164,7 +164,7 @@ void MainWindow::ListAgainWhenFree(bool quietly)
     if (!listingBehind_ || entry_->IsOpen() || QApplication::activeModalWidget()) return;
     listingBehind_ = false;
     if (!listed_) return;
-    const ListedPurchase* at = purchases_.At(purchasesPanel_->CurrentRow());
+    const ListedPurchase* at = purchases_.PurchaseAt(purchasesPanel_->CurrentRow());
     const std::string current = at ? at->cells[SelectionColumn::Number] : std::string();
     const std::string store = at ? at->store : std::string();
     ListPurchases(listed_->filter, listed_->key, quietly);

@@ -74,7 +74,7 @@ void MainWindow::ChangePurchase()
     entry_->Open();
     work_->entryAdds = false;
     entry_->Focus(EntryField::Copies);
-    const ListedPurchase* current = purchases_.At(purchasesPanel_->CurrentRow());
+    const ListedPurchase* current = purchases_.PurchaseAt(purchasesPanel_->CurrentRow());
     const auto field = [current](int column) { return current ? Trim(current->cells[column]) : std::string(); };
     entry_->SetText(EntryField::Number, field(SelectionColumn::BookNumber));
     entry_->SetText(EntryField::Title, field(SelectionColumn::Title));
@@ -156,7 +156,7 @@ void MainWindow::ConfirmEntry()
     }
 
     const int row = purchasesPanel_->CurrentRow();
-    ListedPurchase* const current = purchases_.At(row);
+    ListedPurchase* const current = purchases_.PurchaseAt(row);
     const std::optional<std::int32_t> replace =
         work_->entryAdds ? bookdata::kNewEntry
                          : std::optional(bookdata::StrToInt(current ? current->cells[SelectionColumn::Number] : std::string()));
@@ -212,7 +212,7 @@ void MainWindow::DeletePurchase()
     // The purchase asked about is the one deleted, whatever the listing
     // shows by the time the buyer answers.
     if (!CurrentPurchaseIsOwn()) return;
-    const ListedPurchase* listed = purchases_.At(purchasesPanel_->CurrentRow());
+    const ListedPurchase* listed = purchases_.PurchaseAt(purchasesPanel_->CurrentRow());
     const std::string current = listed ? listed->cells[SelectionColumn::Number] : std::string();
     const std::string book = listed ? Trim(listed->cells[SelectionColumn::BookNumber]) : std::string();
     if (!widgets::Dialogs().Question(messages::kConfirmDelete)) return;

@@ -94,7 +94,7 @@ bool MainWindow::CurrentPurchaseIsOwn()
 {
     team::Client* const team = work_->Team();
     if (!team) return true;
-    const ListedPurchase* current = purchases_.At(purchasesPanel_->CurrentRow());
+    const ListedPurchase* current = purchases_.PurchaseAt(purchasesPanel_->CurrentRow());
     if (!current || current->store == team->StoreId()) return true;
     widgets::Dialogs().Notice(team->SameLogin(current->store) ? messages::kOwnPurchaseElsewhere
                                                                : messages::ColleaguesPurchase(widgets::FromGbk(current->buyer)));

@@ -9,12 +9,12 @@ void PurchaseList::Assign(std::vector<ListedPurchase> purchases, bool withBuyer)
     withBuyer_ = withBuyer;
 }
 
-const ListedPurchase* PurchaseList::At(int row) const
+const ListedPurchase* PurchaseList::PurchaseAt(int row) const
 {
     return row >= 1 && row <= Size() ? &(*purchases_)[static_cast<std::size_t>(row - 1)] : nullptr;
 }
 
-ListedPurchase* PurchaseList::At(int row)
+ListedPurchase* PurchaseList::PurchaseAt(int row)
 {
     return row >= 1 && row <= Size() ? &(*purchases_)[static_cast<std::size_t>(row - 1)] : nullptr;
 }
@@ -22,7 +22,7 @@ ListedPurchase* PurchaseList::At(int row)
 int PurchaseList::RowOf(const std::string& number, const std::string& store) const
 {
     for (int row = 1; row <= Size(); ++row) {
-        const ListedPurchase& p = *At(row);
+        const ListedPurchase& p = *PurchaseAt(row);
         if (p.cells[SelectionColumn::Number] == number && p.store == store) return row;
     }
     return 0;

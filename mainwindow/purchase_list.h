@@ -24,8 +24,8 @@ public:
     void Assign(std::vector<ListedPurchase> purchases, bool withBuyer);
     int Size() const { return static_cast<int>(purchases_->size()); }
     // The purchase of grid row `row` (from 1); nullptr for a row that lists none.
-    const ListedPurchase* At(int row) const;
-    ListedPurchase* At(int row);
+    const ListedPurchase* PurchaseAt(int row) const;
+    ListedPurchase* PurchaseAt(int row);
     // The grid row of the purchase numbered `number` in `store`; 0 when it
     // is not listed.
     int RowOf(const std::string& number, const std::string& store) const;
