@@ -22,7 +22,9 @@
 
 using namespace widgets;
 
-// One table for every system: code page 936 as Windows has it.
+// One table for every system: code page 936 as Windows has it, read and
+// written by bookdata's one rule, so that Linux and Windows show the same
+// text for the same bytes.
 TEST(Gbk, ConvertsAsWindowsCodePage936)
 {
     struct Case { std::string gbk; const char* utf8; };
@@ -43,11 +45,15 @@ TEST(Gbk, ConvertsAsWindowsCodePage936)
         EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
         EXPECT_EQ(FromGbk(c.gbk), QString::fromUtf8(c.utf8)) << c.utf8;
     }
+    // A lead byte that starts no character is "?", and the byte after it is
+    // read again on its own.
     struct Decoded { std::string gbk; QString text; };
     const Decoded fromGbk[] = {
-        {"ok\x81", "ok?"},                                          // a pair cut short
-        {"\x81\x20x\x81\x7f" "a", "?x?a"},                       // a lead byte takes any byte after it
-        {std::string("\x81\0a", 3), QString("?") + QChar(0) + "a"},  // ... but NUL
+        {"ok\x81", "ok?"},                                            // a pair cut short
+        {"\x81\x20x\x81\x7f" "a\x81,", "? x?\x7f" "a?,"},             // before a byte that cannot trail
+        {std::string("\x81\0a", 3), QString("?") + QChar(0) + "a"},  // before NUL
+        {"\x81\xff", QString("?") + QChar(0xf8f5)},                   // before 0xFF
+        {"\x81\xca\xfd", QString::fromUtf8("伿?")},                    // a lead byte can trail
     };
     for (const Decoded& c : fromGbk) EXPECT_EQ(FromGbk(c.gbk), c.text) << c.gbk;
     struct Encoded { QString text; std::string gbk; };
@@ -55,6 +61,13 @@ TEST(Gbk, ConvertsAsWindowsCodePage936)
         {QString::fromUtf8("한글"), "??"},  // no place in code page 936
         {QString::fromUtf8("a😀b"), "a?b"},  // one character outside the basic plane, one "?"
         {QString(QChar(0xd800)), "?"},      // half of one
+        {QString(QChar(0xdc00)) + "x", "?x"},
+        // A letter code page 936 lacks is "?" too, as Windows writes it: the
+        // window changes no letter typed for another.
+        {QString::fromUtf8("FÖRNUFT Straße"), "F?RNUFT Stra?e"},
+        {QString::fromUtf8("cafe\u0301"), "cafe?"},
+        {QString(QChar(0x80)), "?"},
+        {QString(QChar(0)) + "a", std::string("\0a", 2)},
     };
     for (const Encoded& c : toGbk) EXPECT_EQ(ToGbk(c.text), c.gbk) << c.text.toStdString();
 }
@@ -68,7 +81,7 @@ TEST(Gbk, EveryCharacterWritesBackAsItsBytes)
         for (int trail = 0x40; trail <= 0xfe; ++trail) {
             const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
             const QString text = FromGbk(pair);
-            if (text == "?") continue;
+            if (text.size() != 1 || text == "?") continue;  // no character
             ++characters;
             EXPECT_EQ(ToGbk(text), pair) << std::hex << lead << trail;
         }
