@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
 #include "widgets/controls.h"
 #include "widgets/gbk.h"
 #include "widgets/guard.h"
@@ -100,6 +102,29 @@ TEST(ErrorBox, TitleFromAnyExecutableName)
         {"/opt/书店SHELVO", "书店shelvo"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxTitle(c.path), QString::fromUtf8(c.title)) << c.path;
+}
+
+// Every error carries its message in UTF-8, whichever part of the program
+// raised it, and the error box shows it the same on every system.
+TEST(ErrorBox, ShowsEveryErrorsMessageInItsCharacters)
+{
+    try {
+        bookdata::StrToInt(ToGbk(QString::fromUtf8("十二册")));
+        ADD_FAILURE() << "a count in words taken";
+    } catch (const bookdata::ConvertError& e) {
+        EXPECT_EQ(ErrorText(e), QString::fromUtf8("'十二册' is not a valid integer value."));
+    }
+    EXPECT_EQ(ErrorText(bookdata::IoError(bookdata::IoCode::FileNotFound)), "File not found.");
+    EXPECT_EQ(ErrorText(std::runtime_error("C:\\图书 采购\\征订目录.xls: File not found")),
+              QString::fromUtf8("C:\\图书 采购\\征订目录.xls: File not found."));
+    EXPECT_EQ(ErrorText(std::runtime_error("不是征订目录")), QString::fromUtf8("不是征订目录."));
+    EXPECT_EQ(ErrorText(std::runtime_error("")), "");
+
+    ScriptedDialogs dialogs;
+    Guarded([] { bookdata::StrToFloat("\xb6\xfe\xca\xae\xd4\xaa"); });  // 二十元
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.shown()[0].text, QString::fromUtf8("'二十元' is not a valid floating point value."));
 }
 
 // Qt's own buttons and dialogs read in Chinese like the rest of the program.
