@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "bookdata/utf8.h"
+
 namespace fuzz {
 
 inline bool IsDecimalDigit(char c)
@@ -86,14 +88,15 @@ inline std::string ErrorWhat(std::string message)
     return message.substr(0, message.find('\0'));
 }
 
+// The text quoted in the message as every message is written: in UTF-8.
 inline std::string IntErrorText(std::string_view text)
 {
-    return ErrorWhat("'" + std::string(text) + "' is not a valid integer value");
+    return ErrorWhat("'" + bookdata::GbkToUtf8(text) + "' is not a valid integer value");
 }
 
 inline std::string FloatErrorText(std::string_view text)
 {
-    return ErrorWhat("'" + std::string(text) + "' is not a valid floating point value");
+    return ErrorWhat("'" + bookdata::GbkToUtf8(text) + "' is not a valid floating point value");
 }
 
 // What the decimal-number rule sees in a text: whether it has the form

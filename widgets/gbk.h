@@ -1,4 +1,5 @@
-// Code page 936 <-> Unicode, only where texts meet the screen.
+// Code page 936 <-> Unicode where texts meet the screen: bookdata's one
+// reading and writing of it (bookdata/utf8.h), as QString.
 #pragma once
 
 #include <QString>
@@ -6,9 +7,11 @@
 
 namespace widgets {
 
+// As bookdata::GbkToUtf8: a byte that starts no character is "?".
 QString FromGbk(const std::string& bytes);
 
-// A character that code page 936 cannot hold becomes "?".
+// As bookdata::Utf16ToGbk: a character that code page 936 cannot hold
+// becomes "?".
 std::string ToGbk(const QString& text);
 
 }  // namespace widgets

@@ -11,7 +11,12 @@ QString ErrorBoxTitle(const std::string& executablePath)
     return FromGbk(bookdata::ErrorBoxCaption(ToGbk(QString::fromStdString(executablePath))));
 }
 
-void ShowErrorBox(const std::string& message)
+QString ErrorText(const std::exception& error)
+{
+    return QString::fromUtf8(bookdata::ErrorBoxText(error.what()));
+}
+
+void ShowErrorBox(const std::exception& error)
 {
     QString caption;
     try {
@@ -19,7 +24,7 @@ void ShowErrorBox(const std::string& message)
     } catch (const bookdata::Error&) {
         caption = "Shelvo";
     }
-    Dialogs().ErrorBox(FromGbk(bookdata::ErrorBoxText(message)), caption);
+    Dialogs().ErrorBox(ErrorText(error), caption);
 }
 
 }  // namespace widgets

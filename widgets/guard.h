@@ -22,9 +22,14 @@ public:
 // taken as the code page 936 text the caption rule works on.
 QString ErrorBoxTitle(const std::string& executablePath);
 
-// The error box: the message with its full stop, captioned with the
-// program's title (the executable's name).
-void ShowErrorBox(const std::string& message);
+// What the error box says for `error`: its message (UTF-8, as every error of
+// the program carries it) with the error box's full stop
+// (bookdata::ErrorBoxText).
+QString ErrorText(const std::exception& error);
+
+// The error box: ErrorText, captioned with the program's title (the
+// executable's name).
+void ShowErrorBox(const std::exception& error);
 
 template <typename Handler>
 void Guarded(Handler&& handler)
@@ -32,7 +37,7 @@ void Guarded(Handler&& handler)
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& e) {
-        ShowErrorBox(e.what());
+        ShowErrorBox(e);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "bookdata/errors.h"
+#include "bookdata/utf8.h"
 
 namespace bookdata {
 
@@ -23,14 +24,15 @@ int HexValue(char c)
     return -1;
 }
 
+// The text converted (code page 936) is quoted in UTF-8.
 [[noreturn]] void BadInt(std::string_view text)
 {
-    throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw ConvertError("'" + GbkToUtf8(text) + "' is not a valid integer value");
 }
 
 [[noreturn]] void BadFloat(std::string_view text)
 {
-    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw ConvertError("'" + GbkToUtf8(text) + "' is not a valid floating point value");
 }
 
 // strtold of a number written with ".", whatever locale the window toolkit

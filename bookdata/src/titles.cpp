@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "bookdata/codepage936.h"
+#include "bookdata/utf8.h"
 
 namespace bookdata {
 
@@ -34,22 +34,9 @@ std::vector<Character> Characters(std::string_view gbk)
 {
     std::vector<Character> out;
     for (std::size_t i = 0; i < gbk.size();) {
-        const auto lead = static_cast<unsigned char>(gbk[i]);
-        char32_t c = lead;
-        std::size_t size = 1;
-        if (lead >= 0x80) {
-            c = Cp936SingleByte(lead);
-            if (lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size()) {
-                const auto trail = static_cast<unsigned char>(gbk[i + 1]);
-                if (trail >= 0x40 && trail != 0x7F && trail <= 0xFE) {
-                    c = Cp936Character(lead, trail);
-                    size = 2;
-                }
-            }
-            if (c == 0) c = kUndecodable;
-        }
-        out.push_back({Folded(c), i, i + size});
-        i += size;
+        const GbkCharacter read = ReadGbkCharacter(gbk, i);
+        out.push_back({Folded(read.bad ? kUndecodable : read.character), i, i + read.size});
+        i += read.size;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "bookdata/utf8.h"
 
+#include <cstdint>
+
 #include "bookdata/codepage936.h"
 
 namespace bookdata {
@@ -86,27 +88,49 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk)
+std::string Utf16ToGbk(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool pair =
+            c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000;
+        const std::uint16_t code = c < 0x80 ? c : pair ? 0 : Cp936Code(c);
+        if (pair) ++i;
+        if (code == 0 && c != 0) {
+            out += '?';
+            continue;
+        }
+        if (code > 0xff) out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xff);
+    }
+    return out;
+}
+
+GbkCharacter ReadGbkCharacter(std::string_view gbk, std::size_t at)
+{
+    const unsigned char c = static_cast<unsigned char>(gbk[at]);
+    if (const char16_t single = Cp936SingleByte(c); single != 0 || c == 0) return {single, 1, false};
+    if (at + 1 < gbk.size()) {
+        if (const char16_t pair = Cp936Character(c, static_cast<unsigned char>(gbk[at + 1]))) return {pair, 2, false};
+    }
+    return {u'?', 1, true};
+}
+
+std::string GbkToUtf8(std::string_view gbk, std::size_t* replaced)
 {
     std::string out;
     out.reserve(gbk.size() * 3 / 2);
-    for (std::size_t i = 0; i < gbk.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
+    for (std::size_t i = 0; i < gbk.size();) {
+        if (static_cast<unsigned char>(gbk[i]) < 0x80) {
+            out += gbk[i++];
             continue;
         }
-        char16_t character = bookdata::Cp936SingleByte(c);
-        if (character == 0 && i + 1 < gbk.size()) {
-            character = bookdata::Cp936Character(c, static_cast<unsigned char>(gbk[i + 1]));
-            if (character != 0) ++i;
-        }
-        // A lead byte without a trail that belongs to it is one "?"; the
-        // next byte is read on its own.
-        if (character == 0)
-            out += '?';
-        else
-            AppendUtf8(out, character);
+        const GbkCharacter read = ReadGbkCharacter(gbk, i);
+        AppendUtf8(out, read.character);
+        if (read.bad && replaced) ++*replaced;
+        i += read.size;
     }
     return out;
 }

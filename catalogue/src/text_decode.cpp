@@ -1,8 +1,7 @@
 #include <utility>
 
-#include "bookdata/codepage936.h"
-#include "catalogue/text_table.h"
 #include "bookdata/utf8.h"
+#include "catalogue/text_table.h"
 
 namespace catalogue {
 
@@ -84,33 +83,6 @@ std::string RepairedUtf8(std::string_view bytes, std::size_t& replaced)
     return out;
 }
 
-// A lead byte without a trail that belongs to it is one "?" and the next
-// byte is read on its own; 0xFF is no character either.
-std::string GbkToUtf8(std::string_view gbk, std::size_t& replaced)
-{
-    std::string out;
-    out.reserve(gbk.size() * 3 / 2);
-    for (std::size_t i = 0; i < gbk.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char16_t character = c == 0xff ? 0 : bookdata::Cp936SingleByte(c);
-        if (character == 0 && c != 0xff && i + 1 < gbk.size()) {
-            character = bookdata::Cp936Character(c, static_cast<unsigned char>(gbk[i + 1]));
-            if (character != 0) ++i;
-        }
-        if (character == 0) {
-            out += '?';
-            ++replaced;
-        } else {
-            bookdata::AppendUtf8(out, character);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string_view DecodeText(std::string_view bytes, std::string& storage, std::size_t* replaced)
@@ -135,7 +107,7 @@ std::string_view DecodeText(std::string_view bytes, std::string& storage, std::s
     }
     if (stray == 0) return bytes;
     if (bom || sequences >= 4 * stray) return storage = RepairedUtf8(bytes, count);
-    return storage = GbkToUtf8(bytes, count);
+    return storage = bookdata::GbkToUtf8(bytes, &count);
 }
 
 std::string DecodeText(std::string_view bytes, std::size_t* replaced)

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <utility>
 
-#include "bookdata/codepage936.h"
 #include "bookdata/utf8.h"
 #include "reader_impl.h"
 
@@ -48,27 +47,22 @@ bool LeaderOf(std::string& text)
     return text.size() == 24;
 }
 
-// Code page 936 for XML that declares it, read with the tables the rest
-// of the program uses on every system; a byte that starts no character is
-// "?". A lead byte at the end of the input waits for the next call.
+// Code page 936 for XML that declares it, read as the rest of the program
+// reads it (bookdata::ReadGbkCharacter). A lead byte at the end of the
+// input waits for the next call.
 int Cp936ToUtf8(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
 {
+    const std::string_view bytes(reinterpret_cast<const char*>(in), static_cast<std::size_t>(*inLength));
     int read = 0, written = 0;
     std::string character;
     while (read < *inLength && written + 4 <= *outLength) {
-        const unsigned char c = in[read];
-        char16_t unicode = c < 0x80 ? c : bookdata::Cp936SingleByte(c);
-        int used = 1;
-        if (c >= 0x80 && unicode == 0) {
-            if (read + 1 == *inLength) break;
-            unicode = bookdata::Cp936Character(c, in[read + 1]);
-            used = unicode == 0 ? 1 : 2;
-        }
+        const bookdata::GbkCharacter c = bookdata::ReadGbkCharacter(bytes, static_cast<std::size_t>(read));
+        if (c.bad && read + 1 == *inLength) break;
         character.clear();
-        bookdata::AppendUtf8(character, unicode == 0 ? u'?' : unicode);
+        bookdata::AppendUtf8(character, c.character);
         std::memcpy(out + written, character.data(), character.size());
         written += static_cast<int>(character.size());
-        read += used;
+        read += c.size;
     }
     *inLength = read;
     *outLength = written;

@@ -176,7 +176,8 @@ std::size_t WriteOrders(const std::vector<Order>& orders, const std::string& out
             if (!order.buyer.empty()) writer.Subfield(options.buyerCode, Value(order.buyer));
             const std::string_view record = writer.Finish();
             if (record.empty())
-                throw bookdata::Error("purchase " + bookdata::Trim(row[Column::Number]) + " cannot be written as MARC");
+                throw bookdata::Error("purchase " + bookdata::GbkToUtf8(bookdata::Trim(row[Column::Number])) +
+                                      " cannot be written as MARC");
             put(record);
             ++written;
         }

@@ -191,7 +191,7 @@ std::optional<Config> ReadConfig(const std::string& path)
             if (key == "buyer") buyer = value;
         }
     } catch (const bookdata::Error& e) {
-        problem.Raise("读不出：" + bookdata::GbkToUtf8(e.what()));
+        problem.Raise(std::string("读不出：") + e.what());
     }
     if (!server || server->empty())
         problem.Raise("中缺少 [team] 的 server（团队服务器的连接串，如 host=192.168.1.10 dbname=shelvo user=buyer1）");

@@ -91,7 +91,7 @@ TEST(Codepage936, LettersItLacksKeepTheirBaseLetter)
         EXPECT_EQ(replaced, c.replaced) << c.utf8;
     }
 
-    // One character at a time, as the window writes what is typed.
+    // One character at a time.
     struct Single {
         char16_t character;
         const char* gbk;
@@ -103,5 +103,44 @@ TEST(Codepage936, LettersItLacksKeepTheirBaseLetter)
         std::string out;
         EXPECT_EQ(AppendCp936(out, s.character), s.held) << std::hex << int(s.character);
         EXPECT_EQ(out, s.gbk) << std::hex << int(s.character);
+    }
+}
+
+// Code page 936 is read one way on every system and in every part of the
+// program: a byte that starts no character is one "?", and the byte after it
+// is read again on its own.
+TEST(GbkToUtf8, EveryByteReadByOneRule)
+{
+    struct Case {
+        std::string gbk;
+        std::string utf8;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {"\xca\xfd\xbe\xdd abc", "数据 abc", 0},
+        {"", "", 0},
+        {"\xa1\xa4\xa1\xaa\xa8\xa6", "·—é", 0},
+        {"\x81\x40\x81\x80\xfe\xfe", "丂亐\ue4c5", 0},  // the lowest trail bytes, 0x80 among them
+        {"\x80", "€", 0},
+        {"\xff", "\uf8f5", 0},  // as Windows reads it, and writes it back
+        // The user-defined areas and the private-use characters among the rest.
+        {"\xaa\xa1\xf8\xa1\xa1\x40\xa7\xa0\xa2\xe3", "\ue000\ue234\ue4c6\ue765\ue76c", 0},
+        // A lead byte at the end.
+        {"ok\x81", "ok?", 1},
+        {"\xca\xfd\xbe", "数?", 1},
+        // A lead byte before a byte that cannot trail it: that byte stays.
+        {std::string("\x81\0a", 3), std::string("?\0a", 3), 1},
+        {"\x81 x\x81,y\x81\r\n", "? x?,y?\r\n", 3},
+        {"\x81\x3f\x81\x7f", "???\x7f", 2},  // 0x3F ("?"), just below the trail bytes; 0x7F
+        {"\x81\xff", "?\uf8f5", 1},
+        // A lead byte takes the next byte that can trail it, a lead byte too.
+        {"\x81\xca\xfd", "伿?", 1},
+        // A trail byte left over after a character is a lead byte of its own.
+        {"\xca\xfd\xfd", "数?", 1},
+    };
+    for (const Case& c : cases) {
+        std::size_t replaced = 0;
+        EXPECT_EQ(GbkToUtf8(c.gbk, &replaced), c.utf8) << c.gbk;
+        EXPECT_EQ(replaced, c.replaced) << c.gbk;
     }
 }

@@ -26,7 +26,7 @@ TEST(StrToInt, RejectedFormsNameTheWholeText)
 {
     const char* bad[] = {"",       " ",     "12 ",   "1 2",  "+",     "-",          "2147483648",
                          "-2147483649", "$",  "0x",   "-$1",  "+0x1",  "$100000000", "1.0",
-                         "\t1",    "1e3",   "\xd2\xbb", "12a", "--1", "0x1g"};
+                         "\t1",    "1e3",   "12a", "--1", "0x1g"};
     for (const char* text : bad) {
         try {
             StrToInt(text);
@@ -34,6 +34,28 @@ TEST(StrToInt, RejectedFormsNameTheWholeText)
         } catch (const ConvertError& e) {
             EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
         }
+    }
+}
+
+// The text converted is code page 936; the message, like every message, UTF-8.
+TEST(ConvertError, QuotesTheTextInUtf8)
+{
+    struct Case { const char* gbk; const char* message; };
+    const Case ints[] = {{"\xd2\xbb", "'一' is not a valid integer value"},
+                         {"\xca\xfd\xc1\xbf\x81", "'数量?' is not a valid integer value"}};
+    for (const Case& c : ints) {
+        try {
+            StrToInt(c.gbk);
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const ConvertError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    try {
+        StrToFloat("12\xd4\xaa");
+        ADD_FAILURE() << "accepted 12 yuan";
+    } catch (const ConvertError& e) {
+        EXPECT_STREQ(e.what(), "'12元' is not a valid floating point value");
     }
 }
 
@@ -77,7 +99,7 @@ TEST(StrToFloat, IgnoresALocaleWithADecimalComma)
 TEST(StrToFloat, RejectedFormsNameTheWholeText)
 {
     const char* bad[] = {"", " ", "abc", "1,5", "1.2.3", "1e", "e5", "inf", "nan", "0x10", "1 2", "--1", "1e99999",
-                         "\t1", "12\xd4\xaa"};
+                         "\t1"};
     for (const char* text : bad) {
         try {
             StrToFloat(text);

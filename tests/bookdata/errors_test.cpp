@@ -49,7 +49,7 @@ TEST(ErrorBox, TextGetsAFullStopAfterBytesAboveIt)
     EXPECT_EQ(ErrorBoxText("Wait-"), "Wait-");  // "-" sorts before "."
     EXPECT_EQ(ErrorBoxText("Why!"), "Why!");
     EXPECT_EQ(ErrorBoxText(""), "");
-    EXPECT_EQ(ErrorBoxText("\xb4\xed"), "\xb4\xed.");
+    EXPECT_EQ(ErrorBoxText("出错"), "出错.");  // UTF-8, whose last byte sorts after "." as well
 }
 
 TEST(ErrorBox, CaptionFromTheExecutableName)

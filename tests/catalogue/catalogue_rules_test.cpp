@@ -348,8 +348,12 @@ TEST(Text, DecodedByMarkElseUtf8ElseGbk)
         {"征订目录中文书名作者出版社出版日期定价分类号\xe4\xb8,\xed\xa0\x80,\xff",
          "征订目录中文书名作者出版社出版日期定价分类号?,???,?", 5},
         {"\xef\xbb\xbf\xe9t\xe9", "?t?", 2},
-        // More stray bytes than characters: GBK, its own stray bytes as "?".
-        {bookdata::Utf8ToGbk("书名") + "\x81 \xff" + bookdata::Utf8ToGbk("中文") + "\x81", "书名? ?中文?", 3},
+        // More stray bytes than characters: GBK, its own stray bytes as "?",
+        // the byte after one read again. 0xFF is no stray byte but U+F8F5,
+        // as code page 936 is read everywhere in the program (Python's cp936
+        // has no character there), and so it is stored back as 0xFF.
+        {bookdata::Utf8ToGbk("书名") + "\x81 \xff" + bookdata::Utf8ToGbk("中文") + "\x81", "书名? \uf8f5中文?", 2},
+        {bookdata::Utf8ToGbk("书名") + "\x81,\x81\"" + bookdata::Utf8ToGbk("中文"), "书名?,?\"中文", 2},
         {"caf\xe9", "caf?", 1},
     };
     for (const auto& c : cases) {

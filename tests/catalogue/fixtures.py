@@ -3,6 +3,7 @@
 # files. Each case's expected output comes from reading the written file
 # back with openpyxl, xlrd or the csv module (see reference.py), or is the
 # message the load must fail with.
+import codecs
 import csv
 import datetime
 import io
@@ -225,6 +226,19 @@ def write_text(path, encoding, delimiter, bom=b"", line_end="\r\n"):
     csv.writer(buffer, delimiter=delimiter, lineterminator=line_end, quoting=csv.QUOTE_MINIMAL).writerows(text_rows())
     with open(path, "wb") as f:
         f.write(bom + buffer.getvalue().encode(encoding, errors="replace"))
+
+
+def _as_code_page_936(error):
+    """Python's cp936 with errors="replace", but for 0xFF: the program reads
+    code page 936 as Windows has it, where 0xFF is a character of its own
+    (U+F8F5, written back as 0xFF), not a byte that starts none. Any other
+    byte that starts no character is one U+FFFD, the next byte read again."""
+    if isinstance(error, UnicodeDecodeError) and error.object[error.start] == 0xFF:
+        return "\uf8f5", error.start + 1
+    return "\ufffd", error.start + 1
+
+
+codecs.register_error("code_page_936", _as_code_page_936)
 
 
 def read_back_text(path, encoding, delimiter, errors="strict", columns=None):
@@ -502,7 +516,9 @@ def build(folder, groups):
             write_text(p(name), encoding, ",")
             with open(p(name), "ab") as f:
                 f.write(b"99,9787111544937," + stray + b"\r\n")
-            case("text", name, p(name), read_back_text(p(name), encoding, ",", errors="replace").output())
+            case("text", name, p(name),
+                 read_back_text(p(name), encoding, ",", errors="replace" if encoding == "utf-8" else "code_page_936")
+                 .output())
         write_prices(p("prices.csv"))
         case("text", "prices in every form", p("prices.csv"), read_back_text(p("prices.csv"), "utf-8", ",").output())
         write_rows(p("excel.csv"), EXCEL_CSV, "cp936")

@@ -63,6 +63,10 @@ def replaced_in(text):
 
 
 def _in_gbk(c):
+    # U+F8F5 is 0xFF in code page 936 as the program (and Windows) has it;
+    # Python's cp936 lacks it.
+    if c == "\uf8f5":
+        return True
     try:
         c.encode("cp936")
         return True

@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
 #include "widgets/controls.h"
 #include "widgets/gbk.h"
 #include "widgets/guard.h"
@@ -22,7 +24,9 @@
 
 using namespace widgets;
 
-// One table for every system: code page 936 as Windows has it.
+// One table for every system: code page 936 as Windows has it, read and
+// written by bookdata's one rule, so that Linux and Windows show the same
+// text for the same bytes.
 TEST(Gbk, ConvertsAsWindowsCodePage936)
 {
     struct Case { std::string gbk; const char* utf8; };
@@ -43,11 +47,15 @@ TEST(Gbk, ConvertsAsWindowsCodePage936)
         EXPECT_EQ(ToGbk(QString::fromUtf8(c.utf8)), c.gbk) << c.utf8;
         EXPECT_EQ(FromGbk(c.gbk), QString::fromUtf8(c.utf8)) << c.utf8;
     }
+    // A lead byte that starts no character is "?", and the byte after it is
+    // read again on its own.
     struct Decoded { std::string gbk; QString text; };
     const Decoded fromGbk[] = {
-        {"ok\x81", "ok?"},                                          // a pair cut short
-        {"\x81\x20x\x81\x7f" "a", "?x?a"},                       // a lead byte takes any byte after it
-        {std::string("\x81\0a", 3), QString("?") + QChar(0) + "a"},  // ... but NUL
+        {"ok\x81", "ok?"},                                            // a pair cut short
+        {"\x81\x20x\x81\x7f" "a\x81,", "? x?\x7f" "a?,"},             // before a byte that cannot trail
+        {std::string("\x81\0a", 3), QString("?") + QChar(0) + "a"},  // before NUL
+        {"\x81\xff", QString("?") + QChar(0xf8f5)},                   // before 0xFF
+        {"\x81\xca\xfd", QString::fromUtf8("伿?")},                    // a lead byte can trail
     };
     for (const Decoded& c : fromGbk) EXPECT_EQ(FromGbk(c.gbk), c.text) << c.gbk;
     struct Encoded { QString text; std::string gbk; };
@@ -55,6 +63,13 @@ TEST(Gbk, ConvertsAsWindowsCodePage936)
         {QString::fromUtf8("한글"), "??"},  // no place in code page 936
         {QString::fromUtf8("a😀b"), "a?b"},  // one character outside the basic plane, one "?"
         {QString(QChar(0xd800)), "?"},      // half of one
+        {QString(QChar(0xdc00)) + "x", "?x"},
+        // A letter code page 936 lacks is "?" too, as Windows writes it: the
+        // window changes no letter typed for another.
+        {QString::fromUtf8("FÖRNUFT Straße"), "F?RNUFT Stra?e"},
+        {QString::fromUtf8("cafe\u0301"), "cafe?"},
+        {QString(QChar(0x80)), "?"},
+        {QString(QChar(0)) + "a", std::string("\0a", 2)},
     };
     for (const Encoded& c : toGbk) EXPECT_EQ(ToGbk(c.text), c.gbk) << c.text.toStdString();
 }
@@ -68,7 +83,7 @@ TEST(Gbk, EveryCharacterWritesBackAsItsBytes)
         for (int trail = 0x40; trail <= 0xfe; ++trail) {
             const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
             const QString text = FromGbk(pair);
-            if (text == "?") continue;
+            if (text.size() != 1 || text == "?") continue;  // no character
             ++characters;
             EXPECT_EQ(ToGbk(text), pair) << std::hex << lead << trail;
         }
@@ -87,6 +102,29 @@ TEST(ErrorBox, TitleFromAnyExecutableName)
         {"/opt/书店SHELVO", "书店shelvo"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxTitle(c.path), QString::fromUtf8(c.title)) << c.path;
+}
+
+// Every error carries its message in UTF-8, whichever part of the program
+// raised it, and the error box shows it the same on every system.
+TEST(ErrorBox, ShowsEveryErrorsMessageInItsCharacters)
+{
+    try {
+        bookdata::StrToInt(ToGbk(QString::fromUtf8("十二册")));
+        ADD_FAILURE() << "a count in words taken";
+    } catch (const bookdata::ConvertError& e) {
+        EXPECT_EQ(ErrorText(e), QString::fromUtf8("'十二册' is not a valid integer value."));
+    }
+    EXPECT_EQ(ErrorText(bookdata::IoError(bookdata::IoCode::FileNotFound)), "File not found.");
+    EXPECT_EQ(ErrorText(std::runtime_error("C:\\图书 采购\\征订目录.xls: File not found")),
+              QString::fromUtf8("C:\\图书 采购\\征订目录.xls: File not found."));
+    EXPECT_EQ(ErrorText(std::runtime_error("不是征订目录")), QString::fromUtf8("不是征订目录."));
+    EXPECT_EQ(ErrorText(std::runtime_error("")), "");
+
+    ScriptedDialogs dialogs;
+    Guarded([] { bookdata::StrToFloat("\xb6\xfe\xca\xae\xd4\xaa"); });  // 二十元
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.shown()[0].text, QString::fromUtf8("'二十元' is not a valid floating point value."));
 }
 
 // Qt's own buttons and dialogs read in Chinese like the rest of the program.

@@ -81,6 +81,14 @@ marc_tool orders "$WORK/sel_book.dat" --catalogue "$WORK/sel_book.dat" -o "$WORK
     fail "a store taken as a catalogue"
 grep -q "catalogue" "$WORK/not.log" || grep -q "征订目录" "$WORK/not.log" || fail "--catalogue refusal unclear: $(cat "$WORK/not.log")"
 
+# A failure names the file as it was given, in UTF-8 like every message, on
+# every system.
+marc_tool orders "$WORK/sel_book.dat" --catalogue "$WORK/没有的 目录.csv" -o "$WORK/none.mrc" 2>"$WORK/none.log" &&
+    fail "orders with a catalogue that is not there"
+expected="shelvo-marc: $WORK/没有的 目录.csv: File not found."
+told="$(tr -d '\r' <"$WORK/none.log")"  # Windows ends the line with CR LF
+[ "$told" = "$expected" ] || fail "a missing catalogue told as '$told', not '$expected'"
+
 # A fund that an order field cannot hold is refused, and nothing written.
 for fund in "$(printf 'A\037B')" "$(printf 'F%.0s' $(seq 101))"; do
     marc_tool orders "$WORK/sel_book.dat" --fund "$fund" -o "$WORK/refused.mrc" 2>/dev/null && fail "--fund ${fund:0:10}... taken"

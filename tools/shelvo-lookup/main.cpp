@@ -18,6 +18,7 @@
 #include "bookdata/errors.h"
 #include "bookdata/holdings.h"
 #include "bookdata/loaded_holdings.h"
+#include "console.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ int main(int argc, char** argv)
             bookdata::LookupHoldings(std::string(args[0]), search, args[2], printRows ? PrintRow : IgnoreRow);
         std::printf("%zu\n", found);
     } catch (const std::exception& e) {
-        // What the window's error box would say, also for running out of memory.
+        // What the window's error box would say (UTF-8, in the console's
+        // characters), also for running out of memory.
         std::fflush(stdout);
-        std::fprintf(stderr, "shelvo-lookup: %s\n", bookdata::ErrorBoxText(e.what()).c_str());
+        console::Print(stderr, "shelvo-lookup: " + bookdata::ErrorBoxText(e.what()) + "\n");
         return 1;
     }
     return 0;

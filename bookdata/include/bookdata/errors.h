@@ -1,5 +1,7 @@
 // The failures the book data operations raise. Each carries the exact text
-// the error box shows (before the box adds its full stop).
+// the error box shows (before the box adds its full stop), in UTF-8 as every
+// error of the program does: a text of code page 936 that a message quotes
+// is converted where the message is made.
 #pragma once
 
 #include <stdexcept>
@@ -78,7 +80,8 @@ IoError IoErrorFromSystem(int err, const std::string& path);
 // Text of an I/O error number: "File not found", ..., else "I/O error n".
 std::string IoErrorText(int code);
 
-// The error box's text: a "." is added when the last byte sorts after ".".
+// The error box's text (UTF-8): a "." is added when the last byte sorts
+// after ".", so after a letter, a digit or any character beyond ASCII.
 std::string ErrorBoxText(const std::string& message);
 
 // The error box's caption from the executable's path: the file name without
