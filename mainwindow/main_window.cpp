@@ -100,7 +100,7 @@ void MainWindow::Start()
         // A store that cannot be made: say where, and what the buyer can do.
         if (bookdata::FileExists(work_->storePath)) throw;
         widgets::Dialogs().ErrorBox(messages::StoreCannotBeMade(QString::fromStdString(work_->StoreFolder()),
-                                                                 widgets::FromGbk(bookdata::ErrorBoxText(e.what()))),
+                                                                 widgets::ErrorText(e)),
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
     }
     work_->searchedByNumber = true;

@@ -126,7 +126,7 @@ std::unique_ptr<catalogue::Catalogue> MainWindow::LoadCatalogue(const std::strin
     } catch (const catalogue::CatalogueError& e) {
         why = QString::fromUtf8(e.what());
     } catch (const bookdata::IoError& e) {
-        why = widgets::FromGbk(bookdata::ErrorBoxText(e.what()));
+        why = widgets::ErrorText(e);
     }
     return nullptr;
 }

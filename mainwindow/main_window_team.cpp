@@ -31,7 +31,7 @@ void MainWindow::StartTeam()
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     } catch (const bookdata::Error& e) {
-        widgets::Dialogs().ErrorBox(messages::TeamNotStarted(widgets::FromGbk(bookdata::ErrorBoxText(e.what()))),
+        widgets::Dialogs().ErrorBox(messages::TeamNotStarted(widgets::ErrorText(e)),
                                      widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
         return;
     }
