@@ -1,7 +1,9 @@
-// Text is code page 936 (GBK) in files, in the store and wherever bookdata
-// applies the holdings file's byte rules, and Unicode (UTF-8, or UTF-16 in
-// Qt) in the window, the team, the catalogue's cells and every error's
-// message: this header is where one becomes the other, on every system.
+// Text is code page 936 (GBK) in files, in the store, wherever bookdata
+// applies the holdings file's byte rules and in the window's commands, which
+// hand typed texts on to the store as they will be kept; it is Unicode
+// (UTF-8, or UTF-16 in Qt) on the screen (the widget kit converts at its
+// controls), in the team, the catalogue's cells and every error's message.
+// This header is where one becomes the other, on every system.
 #pragma once
 
 #include <string>
