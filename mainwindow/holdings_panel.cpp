@@ -17,6 +17,7 @@ void HoldingsPanel::Show(std::shared_ptr<const HoldingsHits> hits)
 {
     const std::size_t count = hits->Count();
     grid_->ShowMadeRows(count, HoldingsHits::Cells(std::move(hits)));
+    answersSearch_ = true;
 }
 
 void HoldingsPanel::Clear() { grid_->Clear(); }

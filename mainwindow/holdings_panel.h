@@ -13,7 +13,12 @@ class HoldingsPanel : public QObject {
 public:
     explicit HoldingsPanel(QWidget* window);
 
+    // The hits of the search just made.
     void Show(std::shared_ptr<const HoldingsHits> hits);
+    // A search begins: until its hits are shown, the rows listed (kept from
+    // before when the file cannot be read) answer no search.
+    void SearchBegins() { answersSearch_ = false; }
+    bool AnswersLastSearch() const { return answersSearch_; }
     // No rows: the headings and one empty row.
     void Clear();
     // The rows listed now (0 when none).
@@ -31,4 +36,5 @@ public:
 
 private:
     widgets::StringGrid* grid_;
+    bool answersSearch_ = false;
 };

@@ -40,13 +40,15 @@ void MainWindow::Compose()
     setFont(look::SongFont(12));
     look::SetTextColour(this, Qt::black);
     resize(753 - kFrameWidth, 522 - kFrameHeight);
-    // A panel made later lies above one made earlier: the offer above the
-    // grids, the entry panel above the offer, the notices above them all.
+    // A panel made later lies above one made earlier: the waiting notice
+    // above the grids, the purchase commands above it, the offer above them,
+    // the entry panel above the offer, the notices above them all.
     search_ = new SearchBar(this);
     purchasesPanel_ = new PurchasesPanel(this);
     holdingsPanel_ = new HoldingsPanel(this);
     waitNotice_ = new WaitNotice(this, "waitNotice", "正在查询，请等待...", QRect(208, 96, 289, 41));
     status_ = new StatusBar(this);
+    purchasesPanel_->RaiseCommands();
     offer_ = new OfferPanel(this, [this](const std::string& number) { return ChosenCopies(number); });
     entry_ = new EntryPanel(this);
     notices_ = new SearchNotices(this);
@@ -141,13 +143,13 @@ void MainWindow::OnKey(KeyCommand command)
     const bool haveFile = !work_->holdingsPath.empty();
     switch (command) {
     case KeyCommand::FocusNumber:
-        if (haveFile) search_->Focus(SearchBox::Number);
+        if (haveFile) search_->FocusIfEnabled(SearchBox::Number);
         break;
     case KeyCommand::SearchByNumber:
         if (haveFile) SearchByNumber();
         break;
     case KeyCommand::FocusTitle:
-        if (haveFile) search_->Focus(SearchBox::Title);
+        if (haveFile) search_->FocusIfEnabled(SearchBox::Title);
         break;
     case KeyCommand::SearchByTitle:
         if (haveFile) SearchByTitle();

@@ -27,7 +27,9 @@ using bookdata::Trim;
 void MainWindow::AddPurchase()
 {
     work_->entryAdds = true;
-    if (notices_->NotHeldShown()) {
+    // The rows listed may be another search's, kept when the file could not
+    // be read for this one: they are no book the buyer asked for.
+    if (notices_->NotHeldShown() || !holdingsPanel_->AnswersLastSearch()) {
         for (EntryField field : {EntryField::Number, EntryField::Title, EntryField::Publisher, EntryField::Price})
             entry_->Clear(field);
     } else {
@@ -196,7 +198,7 @@ void MainWindow::ClearSearchBoxAfterEntry()
     offer_->Hide();
     const SearchBox box = work_->searchedByNumber ? SearchBox::Number : SearchBox::Title;
     search_->Clear(box);
-    search_->Focus(box);
+    search_->FocusIfEnabled(box);
 }
 
 void MainWindow::NormalizeEntryNumber()

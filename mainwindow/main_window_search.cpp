@@ -90,7 +90,14 @@ void MainWindow::SearchByNumber()
     // Only the number just searched counts: the same book searched again
     // with a right number is asked about no more.
     misTyped_ = misTyped ? number : std::string();
-    ShowHoldings(bookdata::HoldingsSearch::ByBookNumber, SearchBox::Number);
+    try {
+        ShowHoldings(bookdata::HoldingsSearch::ByBookNumber, SearchBox::Number);
+    } catch (...) {
+        // The offer shown is the last search's book, which F9 must not take
+        // for this one's.
+        offer_->Hide();
+        throw;
+    }
     ShowOffer(search_->Typed(SearchBox::Number), !notices_->NotHeldShown());
     notices_->ShowCheckDigitWrong(misTyped);
     ListPurchasesOf(SearchBox::Number);
@@ -125,6 +132,7 @@ constexpr int kRowsKeptWhileReading = 10000;
 void MainWindow::ShowHoldings(bookdata::HoldingsSearch search, SearchBox box)
 {
     const std::string key = search_->Typed(box);
+    holdingsPanel_->SearchBegins();
     auto waiting = waitNotice_->Show();
     // The grid is changed only once the file is known to read. A search
     // that finds a million records costs their positions; the rows are

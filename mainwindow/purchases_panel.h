@@ -42,6 +42,11 @@ public:
     // The line between the label and the totals, for a notice.
     QRect NoticeBand() const;
 
+    // The commands above every control made so far: the design puts them
+    // above the waiting notice and the status line, which they meet in a
+    // small window.
+    void RaiseCommands() { commands_->raise(); }
+
     QWidget* GridStop() const { return grid_; }
     // The commands in the order Tab visits them; of the two formats only the
     // one chosen, as in a radio group (`bothFormats`: both).

@@ -43,7 +43,9 @@ void SearchBar::EnableSearches()
 
 bool SearchBar::SearchesEnabled() const { return numberBox_->isEnabled(); }
 
-void SearchBar::Focus(SearchBox box)
+void SearchBar::Focus(SearchBox box) { widgets::SetFocus(Box(box)); }
+
+void SearchBar::FocusIfEnabled(SearchBox box)
 {
     if (Box(box)->isEnabled()) widgets::SetFocus(Box(box));
 }

@@ -24,8 +24,11 @@ public:
     // The searches can be used once a holdings file is chosen.
     void EnableSearches();
     bool SearchesEnabled() const;
-    // Puts the focus into the box, its text selected, when it can take it.
+    // Puts the focus into the box, its text selected; raises FocusError when
+    // it cannot take it.
     void Focus(SearchBox box);
+    // As Focus, but only when the box is enabled.
+    void FocusIfEnabled(SearchBox box);
     // Selects the box's text and raises FocusError when it cannot take the focus.
     void SelectAndFocus(SearchBox box);
     // The box `control` is, if it is one.

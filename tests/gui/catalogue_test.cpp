@@ -232,3 +232,21 @@ TEST_F(CatalogueTest, TheOfferFollowsPurchasesMadeElsewhere)
     EXPECT_TRUE(Offer().contains(QString::fromUtf8("征订目录有此图书，本次已选购3册"))) << Offer().toStdString();
     EXPECT_EQ(Focused(), Edit("numberBox"));
 }
+
+// A search that cannot read the holdings file answers nothing: the offer of
+// the book searched before goes, and F9 does not put that book in the panel.
+TEST_F(CatalogueTest, ASearchThatCannotReadTheFileLeavesNoOfferOfTheBookBefore)
+{
+    OpenWithCatalogue();
+    Search("9787302000006");
+    ASSERT_TRUE(Offer().contains(QString::fromUtf8("算法导论"))) << Offer().toStdString();
+    std::filesystem::remove(HoldingsPath());
+    Search("9787500000001");
+    ASSERT_EQ(Boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::Error, "File not found."}}));
+    EXPECT_EQ(Offer(), QString());
+
+    Key(Qt::Key_F9);
+    EXPECT_EQ(Edit("entryNumberBox")->text(), "9787500000001");
+    EXPECT_EQ(Edit("entryTitleBox")->text(), QString());
+    EXPECT_EQ(Edit("entryPriceBox")->text(), QString());
+}
