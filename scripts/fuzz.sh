@@ -5,7 +5,7 @@
 # build/fuzz/findings/TARGET/. Exits non-zero when any target found something.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ALL_TARGETS=(fuzz_conversions fuzz_store_readers fuzz_holdings catalogue_fuzz)
+ALL_TARGETS=(fuzz_conversions fuzz_store_readers fuzz_holdings catalogue_fuzz trip_terms_fuzz)
 
 if [[ $# -lt 1 || ! "$1" =~ ^[1-9][0-9]*$ ]]; then
     echo "usage: $0 SECONDS [TARGET...]   (targets: ${ALL_TARGETS[*]})" >&2

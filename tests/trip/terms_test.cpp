@@ -90,6 +90,8 @@ TEST(TermsFile, TheLibrarysFileInUtf8OrCodePage936WithCrLfOrABom)
     std::string crlf;
     for (const char c : std::string(kExample)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ExpectExample(trip::ParseTerms("\xef\xbb\xbf" + crlf, "trip.ini"));
+    // A ";" right after "=" starts a comment too, as after a blank.
+    EXPECT_EQ(trip::ParseTerms("[trip]\nname =;none\n", "trip.ini").name, "");
 }
 
 TEST(TermsFile, WhatCannotBeUsedIsRefusedNamingItsLine)
@@ -142,7 +144,7 @@ TEST(TermsFile, WrittenBackItReadsAsTheSameTerms)
     EXPECT_EQ(again.budget, terms.budget);
 
     // A text that would not read back the same is refused, not written.
-    for (const char* name : {"新华 ; 总店", "a\r\nb", " padded"}) {
+    for (const char* name : {"新华 ; 总店", ";新华", "a\r\nb", " padded"}) {
         trip::Terms bad = terms;
         bad.vendors[0].name = name;
         EXPECT_THROW(trip::FormatTerms(bad), trip::TermsError) << name;

@@ -88,13 +88,13 @@ bool ValidText(std::string_view text)
 }
 
 // The line without a comment: one starts the line with ";" or "#", or
-// follows a blank with ";".
+// starts with ";" after a blank or the "=" of a key.
 std::string_view WithoutComment(std::string_view line)
 {
     const std::string_view trimmed = Trim(line);
     if (trimmed.starts_with(';') || trimmed.starts_with('#')) return {};
     for (std::size_t i = 1; i < line.size(); ++i)
-        if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return Trim(line.substr(0, i));
+        if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t' || line[i - 1] == '=')) return Trim(line.substr(0, i));
     return trimmed;
 }
 
@@ -203,8 +203,8 @@ std::string FormatTerms(const Terms& terms)
 {
     const auto text = [](const std::string& value) {
         if (!ValidText(value) || value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos ||
-            Trim(value) != value)
-            throw TermsError("trip.ini", 0, "“" + value + "”不能写入（含有控制字符、空格后的“;”或首尾空格）");
+            value.starts_with(';') || Trim(value) != value)
+            throw TermsError("trip.ini", 0, "“" + value + "”不能写入（含有控制字符、空格后的“;”、开头的“;”或首尾空格）");
         return value;
     };
     const auto code = [](const std::string& value) {
