@@ -35,6 +35,14 @@ public:
     QWidget* Stop() const { return grid_; }
 
 private:
+    // The columns share the grid's width; the running number is as wide as
+    // the listing's last, which tells how many records were found.
+    void FitColumns();
+    // The width of the running number of a listing of `rows`.
+    int RunningWidth(std::size_t rows) const;
+    void Listed(std::size_t rows);
+
     widgets::StringGrid* grid_;
     bool answersSearch_ = false;
+    std::size_t listed_ = 0;  // rows of the listing shown
 };

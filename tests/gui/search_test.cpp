@@ -291,3 +291,33 @@ TEST_F(SearchTest, NumbersAreNeverCut)
         }
     }
 }
+
+// The running number of the last hit tells how many records a search found:
+// it is never cut, however many; a short listing gives the column back.
+TEST_F(SearchTest, TheLastHitsRunningNumberIsWhole)
+{
+    std::filesystem::create_directories(dir.path() / "trip");
+    std::string file = "THIS IS BIANMA DATA\r\n";
+    for (int i = 0; i < 123456; ++i) file += "9787111075851^^" + Gbk(QString::fromUtf8("中国")) + std::to_string(i) + "^^^^A^^P^^2020^^1.00^^1\r\n";
+    file += "9787000010000^^Other^^^^A^^P^^2020^^1.00^^1\r\n";
+    testing_support::WriteBytes(HoldingsPath(), file);
+    Open();
+    dialogs.ChooseFile(QString::fromStdString(HoldingsPath()));
+    Button("holdingsFileButton")->click();
+    widgets::StringGrid* grid = Grid("holdingsGrid");
+    namespace H = bookdata::HoldingsColumn;
+    const int designed = grid->ColWidth(H::RunningNumber);
+
+    widgets::SetFocus(Edit("titleBox"));
+    Type(QString::fromUtf8("中国\r"));
+    ASSERT_EQ(grid->RowCount() - 1, 123456);
+    const QFontMetrics metrics(grid->font());
+    EXPECT_EQ(grid->Cells(H::RunningNumber, 123456), "123456");
+    EXPECT_LE(metrics.horizontalAdvance("123456") + 3, grid->ColWidth(H::RunningNumber));
+    EXPECT_EQ(grid->ColWidth(H::Title), 2 * grid->ColWidth(H::Publisher));  // the texts share what is left
+
+    widgets::SetFocus(Edit("titleBox"));
+    Type("Other\r");
+    ASSERT_EQ(grid->RowCount() - 1, 1);
+    EXPECT_EQ(grid->ColWidth(H::RunningNumber), designed);
+}
