@@ -17,20 +17,10 @@ namespace {
 
 std::string ReadWhole(const std::string& path)
 {
-    bookdata::InFile file(path);
-    if (file.Size() > kMaxFileBytes) throw TooLarge("文件超过 512 MiB");
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = file.Read(bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
-    // A file that grew while read.
-    char more[1];
-    if (file.Read(more, 1) != 0) throw TooLarge("文件在读入时变大了");
-    return bytes;
+    bool grew = false;
+    std::optional<std::string> bytes = bookdata::ReadWholeFile(path, kMaxFileBytes, &grew);
+    if (!bytes) throw TooLarge(grew ? "文件在读入时变大了" : "文件超过 512 MiB");
+    return std::move(*bytes);
 }
 
 void Read(const std::string& path, Catalogue::Data& data)

@@ -115,3 +115,18 @@ TEST(StampOf, TellsEveryChangeOfTheFile)
     EXPECT_FALSE(StampOf(path));
     EXPECT_FALSE(StampOf(testing_support::Utf8Of(dir.path())));
 }
+
+TEST(ReadWholeFile, EveryByteUpToTheLargestTakenAndNoMore)
+{
+    TempDir dir;
+    const std::string bytes("a\0b\r\n\x1a\xff", 7);
+    WriteBytes(dir.File("f"), bytes);
+    bool grew = true;
+    EXPECT_EQ(ReadWholeFile(dir.File("f"), 7, &grew), bytes);
+    EXPECT_FALSE(grew);
+    EXPECT_EQ(ReadWholeFile(dir.File("f"), 6, &grew), std::nullopt);
+    EXPECT_FALSE(grew);  // too large from the start
+    WriteBytes(dir.File("empty"), "");
+    EXPECT_EQ(ReadWholeFile(dir.File("empty"), 0), std::string());
+    EXPECT_THROW(ReadWholeFile(dir.File("missing"), 10), IoError);
+}

@@ -26,17 +26,10 @@ std::optional<Terms> ReadTerms(const std::string& storePath)
 {
     const std::string path = TermsPath(storePath);
     if (!bookdata::FileExists(path)) return std::nullopt;
-    bookdata::InFile file(path);
-    if (file.Size() > kLargestTerms) throw TermsError("trip.ini", 0, "文件太大，不是采购条件文件");
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = file.Read(bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
-    return ParseTerms(bytes, "trip.ini");
+    bool grew = false;
+    const std::optional<std::string> bytes = bookdata::ReadWholeFile(path, kLargestTerms, &grew);
+    if (!bytes) throw TermsError("trip.ini", 0, grew ? "文件在读入时变大了，请再试一次" : "文件太大，不是采购条件文件");
+    return ParseTerms(*bytes, "trip.ini");
 }
 
 void SaveTerms(const std::string& storePath, const Terms& terms)

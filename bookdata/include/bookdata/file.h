@@ -68,6 +68,11 @@ private:
     std::intptr_t handle_;
 };
 
+// The bytes of the file `path`; nothing when it holds more than `largest`
+// bytes, or grew while it was read (`*grew` then says so). Raises IoError as
+// InFile does.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t largest, bool* grew = nullptr);
+
 // True for an existing file, false for a missing one and for a folder.
 bool FileExists(const std::string& path);
 
