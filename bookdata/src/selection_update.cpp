@@ -75,7 +75,7 @@ std::string_view BookNumberField(std::string_view line)
 
 std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
                                 std::string_view title, std::string_view publisher, double price, std::int32_t copies,
-                                std::optional<std::int32_t> replace)
+                                std::optional<std::int32_t> replace, const BeforeEntryStored& beforeStored)
 {
     const std::string_view trimmedIsbn = TrimView(isbn);
     const std::string_view trimmedTitle = TrimView(title);
@@ -89,6 +89,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
 
     const StoreChange change(storePath, tmpPath);
     std::int32_t counter = 0;
+    std::string entry;
     {
         TextReader store(storePath);
         TextWriter scratch(tmpPath, {storePath});
@@ -96,7 +97,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
         // Past the largest number the counter line no longer converts, so
         // further saves fail instead of handing out negative numbers.
         scratch.WriteLine(IntToStr(std::int64_t{counter} + 1));
-        const std::string entry = SelectionLine(counter, trimmedIsbn, trimmedTitle, trimmedPublisher, price, copies);
+        entry = SelectionLine(counter, trimmedIsbn, trimmedTitle, trimmedPublisher, price, copies);
         bool inserted = false;
         while (!store.Eof()) {
             const std::string line = store.ReadLine();
@@ -113,6 +114,7 @@ std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string&
         if (!inserted) scratch.WriteLine(entry);
         scratch.Close();
     }
+    if (beforeStored) beforeStored(counter, entry);
     ReplaceFileAtomically(tmpPath, storePath);
     return counter;
 }

@@ -122,6 +122,8 @@ std::string DiscountText(Discount discount)
     return Decimal(discount, 2) + std::string(kZhe);
 }
 
+std::string DiscountShare(Discount discount) { return Decimal(discount, 4); }
+
 std::optional<std::int64_t> ParseAmount(std::string_view text)
 {
     text = Trimmed(text);

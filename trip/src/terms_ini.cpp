@@ -68,14 +68,17 @@ std::string Decoded(std::string_view bytes, const std::string& file)
     return bookdata::GbkToUtf8(bytes);
 }
 
-// A vendor's or fund's code: no blank, no control character, no "^".
+// A vendor's or fund's code: no blank, no control character, no "^", and
+// only characters code page 936 holds, as each purchase's terms keep it.
 bool ValidCode(std::string_view code)
 {
     if (code.empty() || code.size() > 32) return false;
-    return std::none_of(code.begin(), code.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b <= 0x20 || b == 0x7f || c == '^' || c == '[' || c == ']';
-    });
+    return std::none_of(code.begin(), code.end(),
+                        [](char c) {
+                            const auto b = static_cast<unsigned char>(c);
+                            return b <= 0x20 || b == 0x7f || c == '^' || c == '[' || c == ']';
+                        }) &&
+           bookdata::GbkToUtf8(bookdata::Utf8ToGbk(code)) == code;
 }
 
 // A value the file can hold as it is read back: no control character.
@@ -138,7 +141,7 @@ Terms ParseTerms(std::string_view bytes, const std::string& file)
                 const char* what = vendor ? "书商" : "经费";
                 if (!ValidCode(code))
                     fail(std::string(what) + "代码“" + std::string(code) +
-                         "”不能用：代码不能为空，不能含空格、控制字符、“^”或方括号，最多32个字节");
+                         "”不能用：代码不能为空，不能含空格、控制字符、“^”、方括号或GBK没有的字，最多32个字节");
                 if (vendor ? terms.FindVendor(code) != nullptr : terms.FindFund(code) != nullptr)
                     fail(std::string(what) + "代码“" + std::string(code) + "”出现了两次");
                 if (vendor) terms.vendors.push_back(Vendor{std::string(code), std::string(code), kNoDiscount});

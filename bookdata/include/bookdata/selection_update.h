@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ void CreateSelectionStore(const std::string& storePath);
 // never matches a record, whatever numbers a hand-edited store holds.
 inline constexpr std::optional<std::int32_t> kNewEntry = std::nullopt;
 
+// What must change with the store, under its lock: called with the entry's
+// number and its record's line once the changed store is in the scratch
+// copy, before that copy replaces the store. What it raises stops the save,
+// the store as it was.
+using BeforeEntryStored = std::function<void(std::int32_t number, std::string_view record)>;
+
 // Writes the trimmed entry under the counter's number, before the first
 // record whose book number sorts after it, dropping every record numbered
 // `replace` (none for kNewEntry); raises the counter. Returns the entry's number. Raises
@@ -42,7 +49,7 @@ inline constexpr std::optional<std::int32_t> kNewEntry = std::nullopt;
 // record; ConvertError for a malformed counter or record number.
 std::int32_t SaveSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
                                 std::string_view title, std::string_view publisher, double price, std::int32_t copies,
-                                std::optional<std::int32_t> replace);
+                                std::optional<std::int32_t> replace, const BeforeEntryStored& beforeStored = {});
 
 // Drops every record numbered `number`; the counter stays.
 void DeleteSelectionEntry(const std::string& storePath, const std::string& tmpPath, std::int32_t number);

@@ -59,6 +59,9 @@ struct Terms {
 std::optional<Discount> ParseDiscount(std::string_view text);
 // The discount as a buyer reads it: "75折", "7.5折", "不打折".
 std::string DiscountText(Discount discount);
+// The discount as a share, as files for other programs hold it: "0.75",
+// "0.755", "1"; ParseDiscount reads it back.
+std::string DiscountShare(Discount discount);
 // "80000", "80,000", "80000.5", "80,000.00元": whole fen, above 0; nothing
 // for any other text (no sign, at most two decimals, commas only between
 // groups of three digits).

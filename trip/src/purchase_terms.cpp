@@ -1,0 +1,170 @@
+#include "trip/purchase_terms.h"
+
+#include <cmath>
+
+#include "bookdata/convert.h"
+#include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/selection.h"
+#include "bookdata/selection_update.h"
+#include "bookdata/text.h"
+#include "bookdata/utf8.h"
+
+namespace trip {
+
+namespace {
+
+namespace Column = bookdata::SelectionColumn;
+
+// Far more than any trip's purchases: a larger file is none of ours.
+constexpr std::uint64_t kLargestFile = 64u << 20;
+
+// What names a purchase's record: number, book number, unit price, copies.
+std::string RecordKey(std::string_view number, std::string_view bookNumber, std::string_view price,
+                      std::string_view copies)
+{
+    std::string key(number);
+    for (std::string_view field : {bookNumber, price, copies}) {
+        key += bookdata::kSeparator;
+        key += field;
+    }
+    return key;
+}
+
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t at = line.find(bookdata::kSeparator);
+        fields.push_back(line.substr(0, at));
+        if (at == std::string_view::npos) return fields;
+        line.remove_prefix(at + bookdata::kSeparator.size());
+    }
+}
+
+constexpr std::size_t kFieldsPerLine = 7;
+
+// The file's whole lines, in order; nothing when it is missing.
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    if (!bookdata::FileExists(path)) return lines;
+    const std::optional<std::string> bytes = bookdata::ReadWholeFile(path, kLargestFile);
+    if (!bytes) throw TermsError("sel_book.trip", 0, "文件太大或正在变化，请再试一次");
+    std::string_view rest = *bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos) break;  // never written so: not whole
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        rest.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Line's key -> the purchase's terms, the last line of a key counting.
+std::map<std::string, PurchaseTerms> TermsByKey(const std::vector<std::string>& lines)
+{
+    std::map<std::string, PurchaseTerms> terms;
+    for (const std::string& line : lines) {
+        const std::vector<std::string_view> f = Fields(line);
+        if (f.size() != kFieldsPerLine) continue;
+        const std::optional<Discount> discount = ParseDiscount(f[5]);
+        if (!discount) continue;
+        terms[RecordKey(f[0], f[1], f[2], f[3])] =
+            PurchaseTerms{bookdata::GbkToUtf8(f[4]), *discount, bookdata::GbkToUtf8(f[6])};
+    }
+    return terms;
+}
+
+std::int64_t Fen(const std::string& price)
+{
+    if (const auto fen = PriceFen(price)) return *fen;
+    return std::llround(static_cast<double>(bookdata::StrToFloat(price)) * 100);
+}
+
+// A code as the file holds it; TermsError for one it could not give back.
+std::string CodeField(const std::string& code, const char* what)
+{
+    const std::string gbk = bookdata::Utf8ToGbk(code);
+    if (gbk.find(bookdata::kSeparator) != std::string::npos || gbk.find_first_of("\r\n") != std::string::npos ||
+        (!gbk.empty() && gbk.back() == '^') || bookdata::GbkToUtf8(gbk) != code)
+        throw TermsError("sel_book.trip", 0, std::string(what) + "代码“" + code + "”不能写入");
+    return gbk;
+}
+
+}  // namespace
+
+std::string PurchaseTermsPath(const std::string& storePath)
+{
+    const std::size_t dot = storePath.rfind('.');
+    const std::size_t folder = storePath.find_last_of("/\\");
+    const bool extension = dot != std::string::npos && (folder == std::string::npos || dot > folder);
+    return (extension ? storePath.substr(0, dot) : storePath) + ".trip";
+}
+
+std::vector<StoredPurchase> ReadStoredPurchases(const std::string& storePath)
+{
+    std::vector<StoredPurchase> purchases;
+    std::vector<std::string> keys;
+    bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
+        const std::string number = bookdata::Trim(row[Column::Number]);
+        const std::string price = bookdata::Trim(row[Column::UnitPrice]);
+        const std::string copies = bookdata::Trim(row[Column::Copies]);
+        StoredPurchase purchase;
+        purchase.number = bookdata::StrToInt(number);
+        purchase.bookNumber = bookdata::Trim(row[Column::BookNumber]);
+        purchase.line.unitFen = Fen(price);
+        purchase.line.copies = bookdata::StrToInt(copies);
+        keys.push_back(RecordKey(number, purchase.bookNumber, price, copies));
+        purchases.push_back(std::move(purchase));
+    });
+    if (purchases.empty()) return purchases;
+    const std::map<std::string, PurchaseTerms> terms = TermsByKey(FileLines(PurchaseTermsPath(storePath)));
+    for (std::size_t i = 0; i < purchases.size() && !terms.empty(); ++i) {
+        const auto found = terms.find(keys[i]);
+        if (found == terms.end()) continue;
+        purchases[i].terms = found->second;
+        purchases[i].line.discount = found->second.discount;
+        purchases[i].line.fund = found->second.fund;
+    }
+    return purchases;
+}
+
+std::vector<Line> LinesOf(const std::vector<StoredPurchase>& purchases)
+{
+    std::vector<Line> lines;
+    lines.reserve(purchases.size());
+    for (const StoredPurchase& purchase : purchases) lines.push_back(purchase.line);
+    return lines;
+}
+
+std::int32_t SavePurchase(const std::string& storePath, const std::string& tmpPath, std::string_view isbn,
+                          std::string_view title, std::string_view publisher, double price, std::int32_t copies,
+                          std::optional<std::int32_t> replace, const PurchaseTerms& terms)
+{
+    const std::string vendor = CodeField(terms.vendor, "书商");
+    const std::string fund = CodeField(terms.fund, "经费");
+    const std::string path = PurchaseTermsPath(storePath);
+    return bookdata::SaveSelectionEntry(
+        storePath, tmpPath, isbn, title, publisher, price, copies, replace,
+        [&](std::int32_t number, std::string_view record) {
+            const std::vector<std::string_view> f = Fields(record);
+            const std::string key = RecordKey(bookdata::IntToStr(number), f.at(Column::BookNumber),
+                                              f.at(Column::UnitPrice), f.at(Column::Copies));
+            // A line of the same record from a save cut short goes: the
+            // file never grows by more than a line a purchase.
+            std::string bytes;
+            for (const std::string& line : FileLines(path)) {
+                const std::vector<std::string_view> old = Fields(line);
+                if (old.size() >= 4 && RecordKey(old[0], old[1], old[2], old[3]) == key) continue;
+                bytes += line + "\r\n";
+            }
+            bytes += key + std::string(bookdata::kSeparator) + vendor + std::string(bookdata::kSeparator) +
+                     DiscountShare(terms.discount) + std::string(bookdata::kSeparator) + fund + "\r\n";
+            bookdata::WriteFileAtomically(path, bytes);
+        });
+}
+
+}  // namespace trip
