@@ -1,7 +1,9 @@
 // Starts the saver, kills it at a random moment, and checks that the store
 // is readable and equals, byte for byte, the store before or after the
 // change it interrupted. The expected stores come from replaying the same
-// changes in a reference folder. Argument: the saver's path. The environment
+// changes in a reference folder. Arguments: the saver's path, and "terms"
+// for saves that keep each purchase's trip terms, which must then be the
+// ones before or after with the store. The environment
 // may set SHELVO_CRASH_KILLS (default 200) and SHELVO_CRASH_SEED.
 #include <algorithm>
 #include <chrono>
@@ -37,18 +39,19 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
 // The stores after 0, 1, 2, ... changes, replayed on demand.
 class ExpectedStores {
 public:
-    ExpectedStores(std::string folder, std::uint64_t seed) : folder_(std::move(folder)), seed_(seed)
+    ExpectedStores(std::string folder, std::uint64_t seed, crash_test::Saves saves)
+        : folder_(std::move(folder)), seed_(seed), saves_(saves)
     {
         bookdata::ComputeTotals(crash_test::StorePath(folder_));
-        stores_.push_back(ReadBytes(crash_test::StorePath(folder_)));
+        stores_.push_back(crash_test::StateOf(folder_, saves_));
     }
     const std::string& After(std::int64_t changes)
     {
         while (static_cast<std::int64_t>(stores_.size()) <= changes) {
             const auto started = std::chrono::steady_clock::now();
-            crash_test::ApplyChange(folder_, seed_, static_cast<std::int64_t>(stores_.size()));
+            crash_test::ApplyChange(folder_, seed_, static_cast<std::int64_t>(stores_.size()), saves_);
             replayTime_ += std::chrono::steady_clock::now() - started;
-            stores_.push_back(ReadBytes(crash_test::StorePath(folder_)));
+            stores_.push_back(crash_test::StateOf(folder_, saves_));
         }
         return stores_[static_cast<std::size_t>(changes)];
     }
@@ -63,6 +66,7 @@ public:
 private:
     std::string folder_;
     std::uint64_t seed_;
+    crash_test::Saves saves_;
     std::vector<std::string> stores_;
     std::chrono::steady_clock::duration replayTime_{};
 };
@@ -83,10 +87,11 @@ std::int64_t LastLogged(const std::string& log, std::int64_t fallback)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = crash_test::Arguments(argc, argv);
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: %s SAVER\n", argv[0]);
+    if (arguments.size() != 2 && !(arguments.size() == 3 && arguments[2] == "terms")) {
+        std::fprintf(stderr, "usage: %s SAVER [terms]\n", argv[0]);
         return 2;
     }
+    const auto saves = arguments.size() == 3 ? crash_test::Saves::WithTerms : crash_test::Saves::Plain;
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // the seed line before any error
     const auto kills = EnvNumber("SHELVO_CRASH_KILLS", 200);
     const auto seed = EnvNumber("SHELVO_CRASH_SEED", std::random_device{}());
@@ -100,7 +105,7 @@ int main(int argc, char** argv)
     const std::string store = crash_test::StorePath(work), log = work + "/progress";
     int failures = 0;
     try {
-        ExpectedStores expected(reference, seed);
+        ExpectedStores expected(reference, seed, saves);
         bookdata::ComputeTotals(store);
         std::mt19937_64 rng(seed);
         expected.After(10);
@@ -109,7 +114,9 @@ int main(int argc, char** argv)
 
         for (std::uint64_t kill = 1; kill <= kills && failures == 0; ++kill) {
             std::filesystem::remove(crash_test::PathOf(log));
-            crash_test::SaverProcess saver(arguments[1], {work, std::to_string(seed), std::to_string(done)});
+            std::vector<std::string> saverArguments{work, std::to_string(seed), std::to_string(done)};
+            if (saves == crash_test::Saves::WithTerms) saverArguments.push_back("terms");
+            crash_test::SaverProcess saver(arguments[1], saverArguments);
             // 0.2 to 5 ms, longer when a busy disk makes changes slower, so
             // that kills land in every step of a change.
             const auto longest = std::max<std::int64_t>(5000, 2 * expected.AverageChange().count());
@@ -117,7 +124,7 @@ int main(int argc, char** argv)
 
             const std::int64_t logged = LastLogged(log, done);
             if (logged == done) ++idleKills;
-            const std::string actual = ReadBytes(store);
+            const std::string actual = crash_test::StateOf(work, saves);
             try {
                 if (!bookdata::ComputeTotals(store)) throw std::runtime_error("the store was missing");
             } catch (const std::exception& e) {
@@ -132,8 +139,9 @@ int main(int argc, char** argv)
                 done = logged + 1;
                 ++tookNew;
             } else {
-                std::fprintf(stderr, "kill %llu after change %lld: the store is neither the one before nor after\n",
-                             static_cast<unsigned long long>(kill), static_cast<long long>(logged + 1));
+                std::fprintf(stderr, "kill %llu after change %lld: the store%s is neither the one before nor after\n",
+                             static_cast<unsigned long long>(kill), static_cast<long long>(logged + 1),
+                             saves == crash_test::Saves::WithTerms ? " with its terms" : "");
                 ++failures;
             }
         }

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "bookdata/convert.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/textfile.h"
+#include "trip/purchase_terms.h"
 
 namespace crash_test {
 
@@ -56,7 +59,7 @@ std::string ScratchPath(const std::string& folder)
     return folder + "/sel_book.tmp";
 }
 
-void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t index)
+void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t index, Saves saves)
 {
     const std::string store = StorePath(folder), scratch = ScratchPath(folder);
     std::mt19937_64 rng(seed ^ (static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull));
@@ -70,9 +73,33 @@ void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t ind
         const std::string title = kTitleParts[rng() % kTitleParts.size()] + " " + std::to_string(index);
         const double price = static_cast<double>(rng() % 100000) / 100;
         const auto copies = static_cast<std::int32_t>(rng() % 5) + 1;
-        bookdata::SaveSelectionEntry(store, scratch, RandomIsbn(rng), title, kPublisher, price, copies,
-                                     kind < 40 ? recent : bookdata::kNewEntry);
+        const std::string isbn = RandomIsbn(rng);
+        const std::optional<std::int32_t> replace = kind < 40 ? std::optional(recent) : bookdata::kNewEntry;
+        if (saves == Saves::Plain) {
+            bookdata::SaveSelectionEntry(store, scratch, isbn, title, kPublisher, price, copies, replace);
+        } else {
+            // 书店 and a plain code; any discount; a fund or none.
+            const trip::PurchaseTerms terms{rng() % 2 ? "\xe4\xb9\xa6\xe5\xba\x97" : "XH",
+                                            static_cast<trip::Discount>(rng() % trip::kNoDiscount + 1),
+                                            rng() % 3 ? "ZW" : ""};
+            trip::SavePurchase(store, scratch, isbn, title, kPublisher, price, copies, replace, terms);
+        }
     }
+}
+
+std::string StateOf(const std::string& folder, Saves saves)
+{
+    const std::string store = StorePath(folder);
+    std::ifstream in(PathOf(store), std::ios::binary);
+    std::string state(std::istreambuf_iterator<char>(in), {});
+    if (saves == Saves::Plain) return state;
+    state += "-- terms\n";
+    for (const trip::StoredPurchase& purchase : trip::ReadStoredPurchases(store)) {
+        if (!purchase.terms) continue;
+        state += std::to_string(purchase.number) + " " + purchase.terms->vendor + " " +
+                 std::to_string(purchase.terms->discount) + " " + purchase.terms->fund + "\n";
+    }
+    return state;
 }
 
 }  // namespace crash_test

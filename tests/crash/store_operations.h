@@ -27,8 +27,15 @@ std::string MakeScratchFolder(const std::string& prefix);
 std::string StorePath(const std::string& folder);
 std::string ScratchPath(const std::string& folder);
 
+// Whether saves keep each purchase's trip terms beside the store.
+enum class Saves { Plain, WithTerms };
+
 // Applies change number `index` (from 1) to the store in `folder`: mostly
 // adds, some replacements and deletes, now and then a reset.
-void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t index);
+void ApplyChange(const std::string& folder, std::uint64_t seed, std::int64_t index, Saves saves);
+
+// What a program reads of the store in `folder`: its bytes, and with terms
+// each purchase's vendor, discount and fund as they are matched to it.
+std::string StateOf(const std::string& folder, Saves saves);
 
 }  // namespace crash_test
