@@ -42,6 +42,18 @@ EntryPanel::EntryPanel(QWidget* window) : QObject(window)
     connect(confirmButton_, &QPushButton::clicked, this, &EntryPanel::confirmed);
     connect(cancelButton_, &QPushButton::clicked, this, &EntryPanel::cancelled);
     connect(number_, &widgets::EditBox::exited, this, &EntryPanel::numberLeft);
+    for (widgets::EditBox* box : {price_, copies_}) connect(box, &QLineEdit::textChanged, this, &EntryPanel::amountsChanged);
+}
+
+void EntryPanel::ShowCost(const QString& cost)
+{
+    if (!cost_) {
+        group_->resize(group_->width(), group_->height() + 18);
+        cost_ = MakeLabel(group_, "entryCostLabel", QString(), 16, 126, 329, 12);
+        cost_->setFont(SongFont(12));
+        SetTextColour(cost_, Qt::darkRed);
+    }
+    cost_->setText(cost);
 }
 
 widgets::EditBox* EntryPanel::Box(EntryField field) const

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QObject>
+#include <QLabel>
 #include <QPushButton>
 #include <string>
 #include <vector>
@@ -33,12 +34,17 @@ public:
     // Its top left corner at `left`, `top`.
     void MoveTo(int left, int top) { group_->move(left, top); }
     std::vector<QWidget*> Stops() const;
+    // A line under the boxes, for what the copies typed cost on this trip;
+    // the panel grows by it the first time. Without it the panel is as designed.
+    void ShowCost(const QString& cost);
 
 signals:
     void confirmed();
     void cancelled();
     // The focus left the book number's box for another control.
     void numberLeft();
+    // The price or the copies were changed.
+    void amountsChanged();
 
 private:
     widgets::EditBox* Box(EntryField field) const;
@@ -51,4 +57,5 @@ private:
     widgets::EditBox* publisher_;
     widgets::EditBox* price_;
     widgets::EditBox* copies_;
+    QLabel* cost_ = nullptr;
 };

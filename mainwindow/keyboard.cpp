@@ -59,6 +59,13 @@ bool Keyboard::eventFilter(QObject*, QEvent* event)
             EnterPressed(key->modifiers() & kShiftCtrlAlt);
             return true;
         }
+        const Qt::KeyboardModifiers held = key->modifiers() & kShiftCtrlAlt;
+        if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9 &&
+            (held == Qt::ControlModifier || held == Qt::AltModifier)) {
+            const TripChoice what = held == Qt::ControlModifier ? TripChoice::Vendor : TripChoice::Fund;
+            widgets::Guarded([&] { emit choose(what, key->key() - Qt::Key_1); });
+            return true;
+        }
     }
     return false;
 }

@@ -23,6 +23,9 @@ enum class KeyCommand {
     ChooseCatalogue,     // F11
 };
 
+// What Ctrl or Alt with a digit chooses: the trip's vendor or fund.
+enum class TripChoice { Vendor, Fund };
+
 class Keyboard : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ signals:
     // Enter in the control `focused`, which is no button; the focus has
     // moved on to the next stop.
     void enterIn(QWidget* focused);
+    // Ctrl+1 to Ctrl+9 (a vendor) or Alt+1 to Alt+9 (a fund): `index` from 0.
+    void choose(TripChoice what, int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -84,9 +84,11 @@ void MainWindow::Connect()
     on(entry_, &EntryPanel::confirmed, &MainWindow::ConfirmEntry);
     on(entry_, &EntryPanel::cancelled, &MainWindow::CancelEntry);
     on(entry_, &EntryPanel::numberLeft, &MainWindow::NormalizeEntryNumber);
+    on(entry_, &EntryPanel::amountsChanged, &MainWindow::ShowEntryCost);
     on(work_, &Workspace::storeMayHaveChanged, &MainWindow::StoreMayHaveChanged);
     connect(keyboard_, &Keyboard::command, this, &MainWindow::OnKey);
     connect(keyboard_, &Keyboard::enterIn, this, &MainWindow::OnEnter);
+    connect(keyboard_, &Keyboard::choose, this, &MainWindow::ChooseForTrip);
     search_->FocusHoldingsFileButton();
 }
 
@@ -96,6 +98,7 @@ void MainWindow::Start()
     remembered::Offer(remembered::File::Holdings, holdingsDialog_);
     remembered::Offer(remembered::File::Catalogue, catalogueDialog_);
     work_->WatchStore();
+    StartTrip();
     try {
         ReadTotals();
     } catch (const bookdata::IoError& e) {
@@ -178,5 +181,7 @@ void MainWindow::ShowFilesInStatusLine()
 {
     std::optional<CatalogueInUse> catalogue;
     if (const catalogue::Catalogue* books = work_->Catalogue()) catalogue = CatalogueInUse{books->FileName(), books->Size()};
-    status_->Show(DescribeStatus(work_->holdingsPath, catalogue, work_->Team()));
+    StatusLine line = DescribeStatus(work_->holdingsPath, catalogue, work_->Team());
+    DescribeTrip(line);
+    status_->Show(line);
 }

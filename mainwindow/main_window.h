@@ -15,6 +15,9 @@
 #include "keyboard.h"
 #include "purchase_list.h"
 #include "search_bar.h"
+#include "status_line.h"
+#include "trip/purchase_terms.h"
+#include "trip/spending.h"
 #include "widgets/file_dialogs.h"
 #include "workspace.h"
 
@@ -127,6 +130,30 @@ private:
     void FillEntryFromOffer(bool held);
     void ShowFilesInStatusLine();
 
+    // The trip's terms (main_window_trip.cpp), when trip.ini is beside the
+    // store; without it nothing there does anything.
+    void StartTrip();
+    // The current vendor (with its discount) and fund.
+    trip::PurchaseTerms CurrentTerms() const;
+    // Ctrl or Alt with a digit: the trip's vendor or fund numbered so.
+    void ChooseForTrip(TripChoice what, int index);
+    // The status line with the current vendor and fund, and in its tip
+    // every vendor and fund with its key.
+    void DescribeTrip(StatusLine& line) const;
+    // The store's purchases with their terms read again, and the trip's
+    // totals shown against its budget.
+    void ShowTripTotals();
+    // The entry panel opened for a new purchase (at the current vendor and
+    // fund) or for changing the purchase numbered `changing` (at its own).
+    void OpenEntryForTrip(std::optional<std::int32_t> changing);
+    // The price and copies typed as the trip counts them; nothing while
+    // they are no price or copies.
+    std::optional<trip::Line> EntryLine() const;
+    void ShowEntryCost();
+    // Before a purchase of book `number` that would go over the budget, a
+    // fund or the copy limit: true when the buyer wants it all the same.
+    bool AcceptOverruns(const std::string& number, std::optional<std::int32_t> replacing);
+
     // Team buying (main_window_team.cpp), when team.ini is beside the
     // store; without it nothing there does anything.
     void StartTeam();
@@ -176,4 +203,6 @@ private:
     // The book number the buyer agreed to buy again when the entry panel
     // opened: confirming it asks no more.
     std::string anotherLineAgreed_;
+    // The vendor, discount and fund the entry panel's purchase is stored with.
+    trip::PurchaseTerms entryTerms_;
 };

@@ -128,6 +128,7 @@ void MainWindow::ReadTotals()
     work_->ownTotals = totals.value_or(bookdata::SelectionTotals{});
     purchasesPanel_->ShowTotals(work_->Team() ? TeamTotalsText(work_->ownTotals)
                                               : bookdata::TotalsText(work_->ownTotals));
+    if (work_->terms) ShowTripTotals();
     work_->storeStamp = stamp;
     if (work_->Team() && changed) work_->Team()->StoreChanged();
 }

@@ -59,6 +59,7 @@ void MainWindow::AddPurchase()
     }
     anotherLineAgreed_ = number;
     entry_->Open();
+    OpenEntryForTrip(std::nullopt);
     // The first box the buyer still has to fill: the title when no record
     // gave one, else the price.
     entry_->Focus(Trim(entry_->Text(EntryField::Title)).empty() ? EntryField::Title : EntryField::Price);
@@ -83,6 +84,7 @@ void MainWindow::ChangePurchase()
     entry_->SetText(EntryField::Publisher, field(SelectionColumn::Publisher));
     entry_->SetText(EntryField::Price, field(SelectionColumn::UnitPrice));
     entry_->SetText(EntryField::Copies, field(SelectionColumn::Copies));
+    if (current) OpenEntryForTrip(bookdata::StrToInt(current->cells[SelectionColumn::Number]));
     entry_->Focus(EntryField::Copies);  // the new count replaces the one shown
 }
 
@@ -162,9 +164,14 @@ void MainWindow::ConfirmEntry()
     const std::optional<std::int32_t> replace =
         work_->entryAdds ? bookdata::kNewEntry
                          : std::optional(bookdata::StrToInt(current ? current->cells[SelectionColumn::Number] : std::string()));
+    if (!AcceptOverruns(number, replace)) return entry_->Focus(EntryField::Copies);
     const std::int32_t stored =
-        bookdata::SaveSelectionEntry(work_->storePath, work_->scratchPath, text(EntryField::Number),
-                                     text(EntryField::Title), text(EntryField::Publisher), *price, *copies, replace);
+        work_->terms ? trip::SavePurchase(work_->storePath, work_->scratchPath, text(EntryField::Number),
+                                          text(EntryField::Title), text(EntryField::Publisher), *price, *copies,
+                                          replace, entryTerms_)
+                     : bookdata::SaveSelectionEntry(work_->storePath, work_->scratchPath, text(EntryField::Number),
+                                                    text(EntryField::Title), text(EntryField::Publisher), *price,
+                                                    *copies, replace);
     if (work_->entryAdds) {
         ShowPurchase(stored);
         // The notice is the book's just bought, not the emptied search box's.

@@ -229,4 +229,32 @@ inline const QString kTeamBusy = QStringLiteral("团队：服务器忙，选购�
 inline const QString kTeamSilent = QStringLiteral("团队：服务器无响应，选购照常保存在本机，连上后自动发送");
 inline QString TeamNote(const QString& note) { return QStringLiteral("；注意：%1").arg(note); }
 
+// The trip's terms (trip.ini).
+inline QString TermsRefused(const QString& why)
+{
+    return QStringLiteral("%1\n\n本次不按采购条件（预算、书商折扣、经费、复本上限）计算；改正文件后重新启动 Shelvo。").arg(why);
+}
+inline QString TermsNotSaved(const QString& why)
+{
+    return QStringLiteral("采购条件没有保存（%1），请再试一次。").arg(why);
+}
+// Before a purchase that goes over the budget, a fund or the copy limit:
+// one line for each.
+inline QString StoreOverrun(const QStringList& overruns)
+{
+    return overruns.join(QStringLiteral("\n")) + QStringLiteral("\n\n仍要选购此图书吗？");
+}
+// The current vendor and fund in the status line, and how to switch them.
+inline QString TripInView(const QString& vendor, const QString& fund)
+{
+    QString text = QStringLiteral(" 书商：%1").arg(vendor.isEmpty() ? QStringLiteral("无") : vendor);
+    if (!fund.isEmpty()) text += QStringLiteral("  经费：%1").arg(fund);
+    return text + QStringLiteral("（Ctrl+数字换书商，Alt+数字换经费）");
+}
+// What the copies typed cost: "码洋51.60元，实洋38.70元（新华书店 75折）".
+inline QString EntryCost(const QString& list, const QString& net, const QString& vendor)
+{
+    return QStringLiteral("码洋%1元，实洋%2元%3").arg(list, net, vendor.isEmpty() ? QString() : "（" + vendor + "）");
+}
+
 }  // namespace messages

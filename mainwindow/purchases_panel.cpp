@@ -100,3 +100,9 @@ std::vector<QWidget*> PurchasesPanel::CommandStops(bool bothFormats) const
     stops.insert(stops.end(), {addButton_, changeButton_, deleteButton_, catalogueButton_});
     return stops;
 }
+
+void PurchasesPanel::ShowTripTotals(const std::string& totals, bool overBudget)
+{
+    SetTextColour(totals_, overBudget ? Qt::red : Qt::blue);
+    totals_->SetCaption(totals);
+}

@@ -32,6 +32,8 @@ public:
     // In a team the grid ends with a column for the buyer.
     void ShowBuyers() { grid_->SetColCount(bookdata::SelectionColumn::Count + 1); }
     void ShowTotals(const std::string& totals) { totals_->SetCaption(totals); }
+    // The trip's totals, red when they are over its budget.
+    void ShowTripTotals(const std::string& totals, bool overBudget);
     bool ExportsCsv() const { return csv_->isChecked(); }
 
     int GridHeight() const { return grid_->height(); }

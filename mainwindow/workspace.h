@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bookdata/file.h"
 #include "bookdata/loaded_holdings.h"
 #include "bookdata/selection.h"
 #include "catalogue/catalogue.h"
 #include "team/client.h"
+#include "trip/purchase_terms.h"
+#include "trip/terms.h"
 
 // The purchases the selection grid was last asked to list.
 enum class ListedPurchases {
@@ -69,6 +72,12 @@ public:
     catalogue::Catalogue* Catalogue() const { return catalogue_.get(); }
     void UseCatalogue(std::unique_ptr<catalogue::Catalogue> catalogue, const std::optional<bookdata::FileStamp>& stamp);
     std::optional<bookdata::FileStamp> catalogueStamp;
+
+    // The trip's terms from trip.ini beside the store: none without the
+    // file, or when it was refused. The store's purchases with the terms
+    // each was bought under, as the totals last read them.
+    std::optional<trip::Terms> terms;
+    std::vector<trip::StoredPurchase> tripPurchases;
 
     // The team link, when team.ini is beside the store; null alone.
     team::Client* Team() const { return team_.get(); }
