@@ -1,5 +1,5 @@
 // What the window works on: the store and its watcher, the holdings file
-// chosen and read, the vendor's catalogue, the team link, and what the last
+// chosen and read, the vendor's catalogue, the trip's terms, the team link, and what the last
 // commands leave for the next.
 #pragma once
 
