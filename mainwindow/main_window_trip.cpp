@@ -123,6 +123,7 @@ void MainWindow::DescribeTrip(StatusLine& line) const
 void MainWindow::ShowTripTotals()
 {
     work_->tripPurchases = trip::ReadStoredPurchases(work_->storePath);
+    ShowFilesInStatusLine();  // what each fund has left, in its tip
     // A team's totals count the colleagues' purchases, which carry no terms yet.
     if (work_->Team()) return;
     const trip::Spending spent = trip::Spend(trip::LinesOf(work_->tripPurchases));

@@ -71,6 +71,8 @@ TEST_F(TripTest, PurchasesAreStoredAtTheCurrentVendorAndFundAndCountedAgainstThe
                            Notice("增加成功！")}));
     EXPECT_EQ(PurchaseTerms(), "1^^9787111075851^^22.00^^2^^XH^^0.75^^ZW\r\n");
     EXPECT_EQ(Totals(), QString::fromUtf8("总共1种，2册，码洋44.00元，实洋33.00元，预算余67.00元"));
+    EXPECT_EQ(Panel("statusLine")->toolTip(), QString::fromUtf8("Ctrl+1  新华书店 75折\nCtrl+2  科学书店 8折\n"
+                                                                "Alt+1  中文图书经费  余17.00元\nAlt+2  教学经费"));
 
     // The next stand: Ctrl+2 and Alt+2, kept in trip.ini for the next start.
     Key(Qt::Key_2, Qt::ControlModifier);
