@@ -48,10 +48,12 @@ EntryPanel::EntryPanel(QWidget* window) : QObject(window)
 void EntryPanel::ShowCost(const QString& cost)
 {
     if (!cost_) {
-        group_->resize(group_->width(), group_->height() + 18);
+        // Grown upwards: what lies below the panel stays in sight.
+        group_->setGeometry(group_->x(), group_->y() - kCostHeight, group_->width(), group_->height() + kCostHeight);
         cost_ = MakeLabel(group_, "entryCostLabel", QString(), 16, 126, 329, 12);
         cost_->setFont(SongFont(12));
         SetTextColour(cost_, Qt::darkRed);
+        cost_->show();
     }
     cost_->setText(cost);
 }

@@ -32,7 +32,7 @@ public:
     // A long text shows its beginning.
     void ShowBeginnings();
     // Its top left corner at `left`, `top`.
-    void MoveTo(int left, int top) { group_->move(left, top); }
+    void MoveTo(int left, int top) { group_->move(left, top - (cost_ ? kCostHeight : 0)); }
     std::vector<QWidget*> Stops() const;
     // A line under the boxes, for what the copies typed cost on this trip;
     // the panel grows by it the first time. Without it the panel is as designed.
@@ -58,4 +58,5 @@ private:
     widgets::EditBox* price_;
     widgets::EditBox* copies_;
     QLabel* cost_ = nullptr;
+    static constexpr int kCostHeight = 18;
 };

@@ -153,6 +153,9 @@ private:
     // Before a purchase of book `number` that would go over the budget, a
     // fund or the copy limit: true when the buyer wants it all the same.
     bool AcceptOverruns(const std::string& number, std::optional<std::int32_t> replacing);
+    // The library's copies of book `number`, every record of it in the
+    // holdings file as last read counted.
+    std::int64_t HeldCopies(const std::string& number) const;
 
     // Team buying (main_window_team.cpp), when team.ini is beside the
     // store; without it nothing there does anything.

@@ -11,13 +11,16 @@
 #include "bookdata/selection.h"
 #include "bookdata/selection_update.h"
 #include "bookdata/text.h"
+#include "bookdata/utf8.h"
 #include "entry_panel.h"
+#include "entry_values.h"
 #include "holdings_panel.h"
 #include "main_window.h"
 #include "messages.h"
 #include "offer_panel.h"
 #include "purchases_panel.h"
 #include "search_notices.h"
+#include "trip/exports.h"
 #include "widgets/dialogs.h"
 
 namespace HoldingsColumn = bookdata::HoldingsColumn;
@@ -88,32 +91,6 @@ void MainWindow::ChangePurchase()
     entry_->Focus(EntryField::Copies);  // the new count replaces the one shown
 }
 
-namespace {
-
-// The typed price as a double; nothing when it is no number, below 0 or too
-// large for a double.
-std::optional<double> PriceFromText(const std::string& text)
-{
-    try {
-        const double price = static_cast<double>(bookdata::StrToFloat(text));
-        if (std::isfinite(price) && price >= 0) return price;
-    } catch (const bookdata::ConvertError&) {
-    }
-    return std::nullopt;
-}
-
-// The typed copies; nothing when they are no whole number or fewer than one.
-std::optional<std::int32_t> CopiesFromText(const std::string& text)
-{
-    try {
-        const std::int32_t copies = bookdata::StrToInt(text);
-        if (copies >= 1) return copies;
-    } catch (const bookdata::ConvertError&) {
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 void MainWindow::ConfirmEntry()
 {
@@ -252,7 +229,16 @@ void MainWindow::ExportPurchases()
     if (work_->Team()) return ExportTeamSelection(csv);
     // The store itself, not its scratch copy, is what the user selected;
     // neither may be written over.
-    bookdata::ExportSelection(csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html, work_->storePath,
-                              exportDialog_.Utf8FileName(), bookdata::TotalsText(work_->ownTotals),
-                              bookdata::TodayText(), work_->scratchPath);
+    const auto format = csv ? bookdata::ExportFormat::Csv : bookdata::ExportFormat::Html;
+    if (work_->terms) {
+        // With the trip's terms: each purchase's vendor, discount, net amount
+        // and fund, and the totals against the budget.
+        const trip::Spending spent = trip::Spend(trip::LinesOf(work_->tripPurchases));
+        return bookdata::ExportSelection(format, work_->storePath, exportDialog_.Utf8FileName(),
+                                         bookdata::Utf8ToGbk(trip::TotalsText(spent, *work_->terms)),
+                                         bookdata::TodayText(), work_->scratchPath,
+                                         trip::ExportColumns(work_->storePath, *work_->terms));
+    }
+    bookdata::ExportSelection(format, work_->storePath, exportDialog_.Utf8FileName(),
+                              bookdata::TotalsText(work_->ownTotals), bookdata::TodayText(), work_->scratchPath);
 }

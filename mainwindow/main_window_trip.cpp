@@ -7,12 +7,13 @@
 
 #include "bookdata/convert.h"
 #include "bookdata/errors.h"
+#include "bookdata/file.h"
+#include "bookdata/loaded_holdings.h"
 #include "bookdata/holdings.h"
-#include "bookdata/isbn.h"
 #include "bookdata/text.h"
 #include "bookdata/utf8.h"
 #include "entry_panel.h"
-#include "holdings_panel.h"
+#include "entry_values.h"
 #include "main_window.h"
 #include "messages.h"
 #include "purchases_panel.h"
@@ -35,12 +36,21 @@ QString VendorText(const trip::Vendor& vendor)
 
 void MainWindow::StartTrip()
 {
+    QString why;
     try {
         work_->terms = trip::ReadTerms(work_->storePath);
     } catch (const bookdata::Error& e) {
+        why = widgets::ErrorText(e);
+    }
+    // The terms each purchase was bought under must read too.
+    try {
+        if (work_->terms) trip::PurchaseTermsFile{work_->storePath};
+    } catch (const bookdata::Error& e) {
+        why = messages::PurchaseTermsUnreadable(widgets::ErrorText(e));
+    }
+    if (!why.isEmpty()) {
         work_->terms.reset();
-        widgets::Dialogs().ErrorBox(messages::TermsRefused(widgets::ErrorText(e)),
-                                     widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
+        widgets::Dialogs().ErrorBox(messages::TermsRefused(why), widgets::ErrorBoxTitle(bookdata::ExecutablePath()));
     }
     if (work_->terms) ShowFilesInStatusLine();
 }
@@ -68,10 +78,12 @@ void MainWindow::ChooseForTrip(TripChoice what, int index)
         if (index >= static_cast<int>(chosen.funds.size())) return;
         chosen.currentFund = chosen.funds[static_cast<std::size_t>(index)].code;
     }
-    // Kept for the next start; the choice holds for this session even when
-    // the file cannot be written now.
+    // Kept for the next start, with what the library may have changed in
+    // the file meanwhile; the choice holds for this session even when the
+    // file cannot be written now.
     try {
-        trip::SaveTerms(work_->storePath, chosen);
+        trip::SaveCurrentChoice(work_->storePath, chosen.currentVendor, chosen.currentFund);
+        if (std::optional<trip::Terms> read = trip::ReadTerms(work_->storePath)) chosen = std::move(*read);
     } catch (const bookdata::Error& e) {
         widgets::Dialogs().Notice(messages::TermsNotSaved(widgets::ErrorText(e)));
     }
@@ -129,19 +141,18 @@ void MainWindow::ShowTripTotals()
     const trip::Spending spent = trip::Spend(trip::LinesOf(work_->tripPurchases));
     const auto left = trip::BudgetLeft(spent, *work_->terms);
     purchasesPanel_->ShowTripTotals(bookdata::Utf8ToGbk(trip::TotalsText(spent, *work_->terms)), left && *left < 0);
+    // Longer totals leave the notice of copies chosen less room.
+    notices_->MoveChosen(purchasesPanel_->NoticeBand());
 }
 
 std::optional<trip::Line> MainWindow::EntryLine() const
 {
-    const auto fen = trip::PriceFen(bookdata::Trim(entry_->Text(EntryField::Price)));
-    std::int32_t copies = 0;
-    try {
-        copies = bookdata::StrToInt(bookdata::Trim(entry_->Text(EntryField::Copies)));
-    } catch (const bookdata::ConvertError&) {
-        return std::nullopt;
-    }
-    if (!fen || copies < 1) return std::nullopt;
-    return trip::Line{*fen, copies, entryTerms_.discount, entryTerms_.fund};
+    // Read as the purchase is stored, and counted as the store is.
+    const std::optional<double> price = PriceFromText(entry_->Text(EntryField::Price));
+    const std::optional<std::int32_t> copies = CopiesFromText(entry_->Text(EntryField::Copies));
+    if (!price || !copies) return std::nullopt;
+    return trip::Line{trip::StoredPriceFen(bookdata::FormatFixed2(*price)), *copies, entryTerms_.discount,
+                      entryTerms_.fund};
 }
 
 void MainWindow::ShowEntryCost()
@@ -170,6 +181,20 @@ void MainWindow::OpenEntryForTrip(std::optional<std::int32_t> changing)
     ShowEntryCost();
 }
 
+std::int64_t MainWindow::HeldCopies(const std::string& number) const
+{
+    const std::shared_ptr<const bookdata::LoadedHoldings>& holdings = work_->HoldingsRead();
+    if (!holdings || number.empty()) return 0;
+    std::int64_t held = 0;
+    holdings->Lookup(bookdata::HoldingsSearch::ByBookNumber, number, [&held](const bookdata::HoldingsRow& row) {
+        try {
+            held += std::max(0, bookdata::StrToInt(bookdata::Trim(row[bookdata::HoldingsColumn::Stock])));
+        } catch (const bookdata::ConvertError&) {
+        }
+    });
+    return held;
+}
+
 bool MainWindow::AcceptOverruns(const std::string& number, std::optional<std::int32_t> replacing)
 {
     if (!work_->terms) return true;
@@ -177,30 +202,26 @@ bool MainWindow::AcceptOverruns(const std::string& number, std::optional<std::in
     if (!adding) return true;
     // What the trip has spent without the purchase being changed.
     std::vector<trip::StoredPurchase> others;
-    std::int64_t replacedCopies = 0;
+    const trip::StoredPurchase* replaced = nullptr;
     for (const trip::StoredPurchase& p : work_->tripPurchases) {
-        if (replacing && p.number == *replacing) {
-            if (p.bookNumber == number) replacedCopies = p.line.copies;
-            continue;
-        }
-        others.push_back(p);
+        if (replacing && p.number == *replacing) replaced = &p;
+        else others.push_back(p);
     }
-    // The library's copies, when the holdings row is the book being bought.
-    std::int64_t held = 0;
-    if (!number.empty() && !notices_->NotHeldShown() && holdingsPanel_->AnswersLastSearch()) {
-        const std::string row = holdingsPanel_->Current(bookdata::HoldingsColumn::BookNumber);
-        const std::string rowNumber = bookdata::NormalizeIsbn(row);
-        if ((rowNumber.empty() ? bookdata::Trim(row) : rowNumber) == number) {
-            try {
-                held = bookdata::StrToInt(bookdata::Trim(holdingsPanel_->Current(bookdata::HoldingsColumn::Stock)));
-            } catch (const bookdata::ConvertError&) {
-            }
+    // A change asks only about what it adds: more money, or more copies.
+    trip::Terms terms = *work_->terms;
+    std::int64_t replacedCopies = 0;
+    if (replaced) {
+        const bool sameBook = replaced->bookNumber == number;
+        if (sameBook) replacedCopies = replaced->line.copies;
+        if (trip::NetFen(*adding) <= trip::NetFen(replaced->line) && adding->fund == replaced->line.fund) {
+            terms.budget.reset();
+            for (trip::Fund& fund : terms.funds) fund.amount.reset();
         }
+        if (sameBook && adding->copies <= replaced->line.copies) terms.copyLimit.reset();
     }
     const std::int64_t chosen = ChosenCopies(number) - replacedCopies;
-    const std::vector<std::string> over =
-        trip::Overruns(*work_->terms, trip::Spend(trip::LinesOf(others)), *adding, std::max<std::int64_t>(held, 0),
-                       std::max<std::int64_t>(chosen, 0));
+    const std::vector<std::string> over = trip::Overruns(terms, trip::Spend(trip::LinesOf(others)), *adding,
+                                                         HeldCopies(number), std::max<std::int64_t>(chosen, 0));
     if (over.empty()) return true;
     QStringList lines;
     for (const std::string& line : over) lines << Utf8(line);

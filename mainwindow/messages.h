@@ -234,6 +234,10 @@ inline QString TermsRefused(const QString& why)
 {
     return QStringLiteral("%1\n\n本次不按采购条件（预算、书商折扣、经费、复本上限）计算；改正文件后重新启动 Shelvo。").arg(why);
 }
+inline QString PurchaseTermsUnreadable(const QString& why)
+{
+    return QStringLiteral("各选购图书的书商、折扣和经费（sel_book.trip）无法读取：%1").arg(why);
+}
 inline QString TermsNotSaved(const QString& why)
 {
     return QStringLiteral("采购条件没有保存（%1），请再试一次。").arg(why);

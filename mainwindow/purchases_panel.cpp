@@ -88,8 +88,11 @@ QPoint PurchasesPanel::Arrange(int top, int width)
 
 QRect PurchasesPanel::NoticeBand() const
 {
-    const int left = label_->x() + label_->width() + 4;
-    return QRect(left, label_->y() - 4, std::max(totals_->x() - left - 8, 120), 19);
+    // Beside the grid's label, or over it where long totals leave too
+    // little room, so that the notice never hides the totals' beginning.
+    int left = label_->x() + label_->width() + 4;
+    if (totals_->x() - left - 8 < kNarrowestNotice) left = label_->x();
+    return QRect(left, label_->y() - 4, std::max(totals_->x() - left - 8, kNarrowestNotice), 19);
 }
 
 std::vector<QWidget*> PurchasesPanel::CommandStops(bool bothFormats) const

@@ -41,7 +41,8 @@ public:
     // The grid from `top` down, `width` wide, its label and totals above it
     // and the commands on its right; the commands' top left corner.
     QPoint Arrange(int top, int width);
-    // The line between the label and the totals, for a notice.
+    // The line between the label and the totals, for a notice; over the
+    // label when the totals leave too little room beside it.
     QRect NoticeBand() const;
 
     // The commands above every control made so far: the design puts them
@@ -63,6 +64,8 @@ signals:
     void chooseCatalogue();
 
 private:
+    static constexpr int kNarrowestNotice = 120;
+
     widgets::Label* label_;
     widgets::Label* totals_;
     widgets::StringGrid* grid_;

@@ -116,15 +116,28 @@ void AppendCells(ExportFormat format, std::string& out, std::string_view rest, s
     AppendField(format, out, rest.substr(start));
 }
 
-void WriteHead(ExportFormat format, TextWriter& out, std::string_view dateText, bool buyers = false)
+// The head, with the headings of `more` columns after the store's own.
+void WriteHead(ExportFormat format, TextWriter& out, std::string_view dateText,
+               const std::vector<std::string>& more = {})
 {
     if (format == ExportFormat::Csv) {
         out.WriteLine(std::string(kCsvTitle) + std::string(dateText));
-        out.WriteLine(buyers ? std::string(kCsvHeading) + "," + std::string(kBuyerHeading) : std::string(kCsvHeading));
+        std::string heading(kCsvHeading);
+        for (const std::string& h : more) {
+            heading += ',';
+            AppendCsvField(heading, h);
+        }
+        out.WriteLine(heading);
         return;
     }
     std::string heading(kHtmlHeading);
-    if (buyers) heading.insert(heading.size() - 5, "<td>" + std::string(kBuyerHeading) + "</td>");
+    std::string cells;
+    for (const std::string& h : more) {
+        cells += "<td>";
+        AppendHtmlText(cells, h);
+        cells += "</td>";
+    }
+    heading.insert(heading.size() - 5, cells);
     for (const std::string& line : {std::string(kHtmlStart), std::string(kHtmlTitle) + std::string(dateText),
                                     std::string(kHtmlTable), heading}) {
         out.WriteLine(line);
@@ -150,12 +163,20 @@ void WriteTail(ExportFormat format, TextWriter& out, std::string_view totalsText
 }  // namespace
 
 void ExportSelection(ExportFormat format, const std::string& sourcePath, const std::string& outputPath,
-                     std::string_view totalsText, std::string_view dateText, const std::string& scratchPath)
+                     std::string_view totalsText, std::string_view dateText, const std::string& scratchPath,
+                     const AddedColumns& added)
 {
     TextReader source(sourcePath);
     TextWriter out(outputPath, {sourcePath, scratchPath});
     source.ReadLine();
-    WriteHead(format, out, dateText);
+    WriteHead(format, out, dateText, added.headings);
+    const auto appendAdded = [&](std::string& row, std::string_view line, std::string_view separator) {
+        if (!added.cells) return;
+        for (const std::string& cell : added.cells(line)) {
+            row += separator;
+            AppendField(format, row, cell);
+        }
+    };
 
     std::int64_t rowNumber = 1;
     std::string row;
@@ -169,12 +190,14 @@ void ExportSelection(ExportFormat format, const std::string& sourcePath, const s
             row += IntToStr(rowNumber);
             row += ',';
             AppendCells(format, row, rest, ",");
+            appendAdded(row, line, ",");
             out.WriteLine(row);
         } else {
             row += "<tr><td>";
             row += IntToStr(rowNumber);
             row += "</td><td>";
             AppendCells(format, row, rest, "</td><td>");
+            appendAdded(row, line, "</td><td>");
             row += "</td></tr>";
             out.WriteLine(row);
             out.WriteLine("");
@@ -190,7 +213,7 @@ void ExportTeamSelection(ExportFormat format, const std::vector<std::vector<std:
                          const std::vector<std::string>& guarded)
 {
     TextWriter out(outputPath, guarded);
-    WriteHead(format, out, dateText, true);
+    WriteHead(format, out, dateText, {std::string(kBuyerHeading)});
     std::int64_t rowNumber = 1;
     std::string line;
     const bool csv = format == ExportFormat::Csv;

@@ -11,6 +11,9 @@
 #include "bookdata/selection.h"
 #include "bookdata/text.h"
 #include "bookdata/utf8.h"
+#include "trip/purchase_terms.h"
+#include "trip/spending.h"
+#include "trip/terms.h"
 
 namespace marc {
 
@@ -49,6 +52,23 @@ std::vector<std::string> Authors(const std::string& gbk)
         if (!name.empty()) authors.push_back(name);
     }
     return authors;
+}
+
+// Percent off the list price, as Koha reads a discount: 75折 is "25".
+std::string PercentOff(trip::Discount discount)
+{
+    const int off = trip::kNoDiscount - discount;  // in ten-thousandths
+    std::string text = std::to_string(off / 100);
+    std::string fraction = std::to_string(off % 100 + 100).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+OrderTerms TermsOf(const trip::PurchaseTerms& own, const trip::Terms& terms, const std::string& price)
+{
+    const trip::Vendor* vendor = terms.FindVendor(own.vendor);
+    const trip::Line copy{trip::StoredPriceFen(price), 1, own.discount, own.fund};
+    return {vendor ? vendor->name : own.vendor, PercentOff(own.discount), trip::Yuan(trip::NetFen(copy)), own.fund};
 }
 
 // A new order for a book: new record, language material, monograph, UTF-8,
@@ -112,8 +132,17 @@ std::size_t WriteOrders(const std::string& storePath, const std::string& outPath
     if (bookdata::SameFile(storePath, outPath) || bookdata::SameFile(storePath, bookdata::ReplacementPath(outPath)))
         throw bookdata::IoError(bookdata::IoCode::InUse);
     std::vector<Order> orders;
+    const std::optional<trip::Terms> terms = trip::ReadTerms(storePath);
+    std::optional<trip::PurchaseTermsFile> bought;
+    if (terms) bought.emplace(storePath);
     bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
-        orders.push_back({row, "shelvo-" + Value(row[bookdata::SelectionColumn::Number]), {}});
+        namespace Column = bookdata::SelectionColumn;
+        Order order{row, "shelvo-" + Value(row[Column::Number]), {}, std::nullopt};
+        if (const trip::PurchaseTerms* own = bought ? bought->Of(row[Column::Number], row[Column::BookNumber],
+                                                                 row[Column::UnitPrice], row[Column::Copies])
+                                                    : nullptr)
+            order.terms = TermsOf(*own, *terms, bookdata::Trim(row[Column::UnitPrice]));
+        orders.push_back(std::move(order));
     });
     return WriteOrders(orders, outPath, format, options);
 }
@@ -171,9 +200,15 @@ std::size_t WriteOrders(const std::vector<Order>& orders, const std::string& out
             writer.Field(options.tag, "  ");
             writer.Subfield(options.priceCode, Value(row[Column::UnitPrice]));
             writer.Subfield(options.quantityCode, Value(row[Column::Copies]));
-            if (!options.fund.empty()) writer.Subfield(options.fundCode, options.fund);
+            const std::string fund = order.terms && !order.terms->fund.empty() ? order.terms->fund : options.fund;
+            if (!fund.empty()) writer.Subfield(options.fundCode, fund);
             if (!options.currency.empty()) writer.Subfield(options.currencyCode, options.currency);
             if (!order.buyer.empty()) writer.Subfield(options.buyerCode, Value(order.buyer));
+            if (order.terms) {
+                if (!order.terms->vendor.empty()) writer.Subfield(options.vendorCode, order.terms->vendor);
+                writer.Subfield(options.discountCode, order.terms->discountPercent);
+                writer.Subfield(options.netPriceCode, order.terms->netPrice);
+            }
             const std::string_view record = writer.Finish();
             if (record.empty())
                 throw bookdata::Error("purchase " + bookdata::GbkToUtf8(bookdata::Trim(row[Column::Number])) +

@@ -11,6 +11,8 @@
 #include "marc/holdings.h"
 #include "marc/orders.h"
 #include "marc/reader.h"
+#include "bookdata/selection_update.h"
+#include "trip/purchase_terms.h"
 
 using namespace marc;
 
@@ -562,4 +564,46 @@ TEST(Orders, EveryPurchaseBecomesAnOrderRecord)
     EXPECT_TRUE(ReadFile(dir.File("none.xml")).records.empty());
     EXPECT_THROW(WriteOrders(dir.File("missing.dat"), dir.File("x.mrc"), OrderFormat::Iso2709, {}), std::exception);
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.mrc")));
+}
+
+TEST(Orders, APurchaseCarriesTheTripsTermsItWasBoughtUnder)
+{
+    TempFolder dir;
+    const std::string store = dir.File("sel_book.dat", "1\r\n"), scratch = dir.File("sel_book.tmp");
+    trip::SavePurchase(store, scratch, "9787302023685", "T", "", 25.8, 2, bookdata::kNewEntry, {"XH", 7500, "ZW"});
+    trip::SavePurchase(store, scratch, "9787111111111", "U", "", 10, 1, bookdata::kNewEntry, {"GONE", 7750, ""});
+    bookdata::SaveSelectionEntry(store, scratch, "9787222222222", "V", "", 5, 1, bookdata::kNewEntry);
+    const std::string before = dir.File("before.xml");
+    OrderOptions options;
+    options.fund = "BOOKS";
+    WriteOrders(store, before, OrderFormat::MarcXml, options);
+    // Without trip.ini the orders are as they always were.
+    for (const Record& record : ReadFile(before).records) {
+        EXPECT_EQ(record.Count("970"), 1u);
+        EXPECT_EQ(record.First("970", 'f'), "BOOKS");
+        EXPECT_EQ(record.First("970", 'v'), "");
+        EXPECT_EQ(record.First("970", 'e'), "");
+    }
+
+    dir.File("trip.ini", "[vendor XH]\nname = 新华书店\ndiscount = 75折\n[fund ZW]\n");
+    ASSERT_EQ(WriteOrders(store, dir.File("orders.xml"), OrderFormat::MarcXml, options), 3u);
+    const std::vector<Record> records = ReadFile(dir.File("orders.xml")).records;
+    ASSERT_EQ(records.size(), 3u);
+    const struct {
+        const char *vendor, *discount, *net, *fund;
+    } expected[] = {
+        // In the store's order: a vendor the terms no longer list and no
+        // fund of its own; bought without terms; 25.80 at 75折, one copy.
+        {"GONE", "22.5", "7.75", "BOOKS"},
+        {"", "", "", "BOOKS"},
+        {"新华书店", "25", "19.35", "ZW"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Record& r = records[i];
+        SCOPED_TRACE(r.First("020", 'a'));
+        EXPECT_EQ(r.First("970", 'v'), expected[i].vendor);
+        EXPECT_EQ(r.First("970", 'd'), expected[i].discount);
+        EXPECT_EQ(r.First("970", 'e'), expected[i].net);
+        EXPECT_EQ(r.First("970", 'f'), expected[i].fund);
+    }
 }

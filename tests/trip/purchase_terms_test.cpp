@@ -141,6 +141,14 @@ TEST(PurchaseTerms, ASaveThatCannotKeepItsTermsChangesNothing)
     EXPECT_EQ(ReadBytes(blocked.path), empty);
 }
 
+TEST(PurchaseTerms, PricesAStoreEditedByHandHolds)
+{
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"25.80", 2580}, {"1e3", 100000}, {"-2.50", -250}, {"1e300", 1'000'000'000'000'000'000}, {"0.005", 1},
+    };
+    for (const auto& [price, fen] : cases) EXPECT_EQ(trip::StoredPriceFen(price), fen) << price;
+}
+
 TEST(PurchaseTerms, PathBesideTheStore)
 {
     EXPECT_EQ(trip::PurchaseTermsPath("/a.b/sel_book.dat"), "/a.b/sel_book.trip");

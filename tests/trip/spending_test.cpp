@@ -30,6 +30,21 @@ TEST(Spending, ListAndNetPricesRoundedToTheFenOnceALine)
     EXPECT_EQ(spent.netByFund.at("WW"), 8000);
 }
 
+TEST(Spending, AmountsNoTripReachesStopThereRatherThanWrap)
+{
+    constexpr std::int64_t kMost = 1'000'000'000'000'000'000;
+    // 9,999,999,999.00 元 a copy, 2,000,000,000 copies at 75折.
+    const trip::Line huge{999'999'999'900, 2'000'000'000, 7500, "ZW"};
+    EXPECT_EQ(trip::ListFen(huge), kMost);
+    EXPECT_EQ(trip::NetFen(huge), 750'000'000'000'000'000);
+    const trip::Spending spent = trip::Spend({huge, huge});
+    EXPECT_EQ(spent.netFen, kMost);
+    EXPECT_EQ(spent.netByFund.at("ZW"), kMost);
+    // Still over the budget, as it is.
+    EXPECT_FALSE(trip::Overruns(Terms(), trip::Spend({}), huge, 0, 0).empty());
+    EXPECT_EQ(trip::ListFen({-kMost, 3, 10000, ""}), -kMost);
+}
+
 TEST(Spending, PricesAsTheStoreWritesThem)
 {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {

@@ -18,7 +18,7 @@ TEST(Discounts, EveryWayBuyersWriteThemAndNothingElse)
 {
     const std::pair<const char*, std::optional<Discount>> cases[] = {
         {"75折", 7500},   {"7.5折", 7500}, {"8折", 8000},     {" 95折 ", 9500}, {"72.5折", 7250},
-        {"10折", 10000},  {"75%", 7500},   {"75％", 7500},    {"7.5%", 750},    {"100%", 10000},
+        {"10折", 10000},  {"10.0折", 10000}, {"10.00折", 10000}, {"10.5折", 1050}, {"75%", 7500},   {"75％", 7500},    {"7.5%", 750},    {"100%", 10000},
         {"0.75", 7500},   {"1", 10000},    {"0.755", 7550},   {"不打折", 10000},
         {"75", std::nullopt},    {"0", std::nullopt},     {"0折", std::nullopt},  {"-0.5", std::nullopt},
         {"1.5", std::nullopt},   {"101%", std::nullopt},  {"750折", std::nullopt}, {"七五折", std::nullopt},
@@ -179,6 +179,44 @@ TEST(TermsFile, BesideTheStoreReadAndSavedUnderTheStoresLock)
         EXPECT_EQ(e.code(), static_cast<int>(bookdata::IoCode::InUse));
     }
     EXPECT_EQ(testing_support::ReadBytes(dir.File("trip.ini")), before);
+}
+
+TEST(CurrentChoice, OnlyItsLinesChangeInTheFilesOwnEncodingAndLineEnds)
+{
+    const std::string gbkNote = bookdata::Utf8ToGbk("; 备注：张三\r\n");
+    const std::string gbkVendor = bookdata::Utf8ToGbk("[vendor 新华]\r\nname = 新华书店\r\ndiscount = 80折\r\n");
+    const struct {
+        std::string before, after;
+    } cases[] = {
+        // Code page 936 with CR LF, a comment and a choice made before.
+        {gbkNote + "[trip]\r\nbudget = 80,000\r\ncurrent_vendor = XH ; old\r\n\r\n" + gbkVendor +
+             "[vendor XH]\r\n[fund ZW]\r\n",
+         gbkNote + "[trip]\r\n" + bookdata::Utf8ToGbk("current_vendor = 新华\r\n") +
+             "current_fund = ZW\r\nbudget = 80,000\r\n\r\n" + gbkVendor + "[vendor XH]\r\n[fund ZW]\r\n"},
+        // UTF-8 with a byte order mark and LF, no [trip] and no last line end.
+        {"\xef\xbb\xbf# 书展\n[vendor 新华]\n[fund ZW]",
+         "\xef\xbb\xbf[trip]\ncurrent_vendor = 新华\ncurrent_fund = ZW\n# 书展\n[vendor 新华]\n[fund ZW]"},
+        // A [trip] header as the file's last line.
+        {"[vendor 新华]\n[fund ZW]\n [ Trip ]", "[vendor 新华]\n[fund ZW]\n [ Trip ]\ncurrent_vendor = 新华\ncurrent_fund = ZW\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string after = trip::WithCurrentChoice(c.before, "新华", "ZW");
+        EXPECT_EQ(after, c.after) << c.before;
+        const trip::Terms read = trip::ParseTerms(after, "trip.ini");
+        EXPECT_EQ(read.currentVendor, "新华");
+        EXPECT_EQ(read.currentFund, "ZW");
+    }
+}
+
+TEST(CurrentChoice, ACodeTheFileDoesNotListIsRefusedAndTheFileStays)
+{
+    testing_support::TempDir dir;
+    const std::string store = dir.File("sel_book.dat"), terms = "[vendor XH]\n[vendor SC]\n";
+    testing_support::WriteBytes(dir.File("trip.ini"), terms);
+    EXPECT_THROW(trip::SaveCurrentChoice(store, "NO", ""), trip::TermsError);
+    EXPECT_EQ(testing_support::ReadBytes(dir.File("trip.ini")), terms);
+    trip::SaveCurrentChoice(store, "SC", "");
+    EXPECT_EQ(testing_support::ReadBytes(dir.File("trip.ini")), "[trip]\ncurrent_vendor = SC\n" + terms);
 }
 
 }  // namespace

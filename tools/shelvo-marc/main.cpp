@@ -25,6 +25,7 @@
 #include "console.h"
 #include "marc/holdings.h"
 #include "marc/orders.h"
+#include "trip/terms.h"
 #include "marc/reader.h"
 #include "marc/record.h"
 #include "team/client.h"
@@ -322,6 +323,10 @@ int Orders(const Arguments& args)
     if (!teamFile.empty() && !args.plain.empty()) throw UsageError("orders takes a store or --team, not both");
     if (!teamFile.empty()) return TeamOrders(teamFile, output, extension, options);
     if (!bookdata::FileExists(store)) throw std::runtime_error(store + ": no selection store there");
+    if (bookdata::FileExists(trip::TermsPath(store)) &&
+        codes.find_first_of(std::string{options.vendorCode, options.discountCode, options.netPriceCode}) != std::string::npos)
+        throw UsageError("with the trip's terms subfields v, d and e hold the vendor, the discount and the net price: "
+                         "price, quantity, fund and currency need other codes");
     // The vendor's catalogue adds authors, date and class number.
     std::unique_ptr<catalogue::Catalogue> vendor;
     if (const std::string file = args.Get("--catalogue", ""); !file.empty()) {

@@ -1,5 +1,6 @@
 #include "trip/purchase_terms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bookdata/convert.h"
@@ -23,10 +24,10 @@ constexpr std::uint64_t kLargestFile = 64u << 20;
 std::string RecordKey(std::string_view number, std::string_view bookNumber, std::string_view price,
                       std::string_view copies)
 {
-    std::string key(number);
+    std::string key(bookdata::TrimView(number));
     for (std::string_view field : {bookNumber, price, copies}) {
         key += bookdata::kSeparator;
-        key += field;
+        key += bookdata::TrimView(field);
     }
     return key;
 }
@@ -48,9 +49,10 @@ constexpr std::size_t kFieldsPerLine = 7;
 std::vector<std::string> FileLines(const std::string& path)
 {
     std::vector<std::string> lines;
+    bookdata::RequireRegularOrMissing(path);
     if (!bookdata::FileExists(path)) return lines;
     const std::optional<std::string> bytes = bookdata::ReadWholeFile(path, kLargestFile);
-    if (!bytes) throw TermsError("sel_book.trip", 0, "文件太大或正在变化，请再试一次");
+    if (!bytes) throw TermsError("sel_book.trip", 0, "文件大于64MB，不是 Shelvo 所写");
     std::string_view rest = *bytes;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -63,26 +65,15 @@ std::vector<std::string> FileLines(const std::string& path)
     return lines;
 }
 
-// Line's key -> the purchase's terms, the last line of a key counting.
-std::map<std::string, PurchaseTerms> TermsByKey(const std::vector<std::string>& lines)
+// The key of a store record's line: its number, book number, and its last
+// two fields, the price and the copies; empty for a line that is no record.
+std::string RecordKeyOf(std::string_view record)
 {
-    std::map<std::string, PurchaseTerms> terms;
-    for (const std::string& line : lines) {
-        const std::vector<std::string_view> f = Fields(line);
-        if (f.size() != kFieldsPerLine) continue;
-        const std::optional<Discount> discount = ParseDiscount(f[5]);
-        if (!discount) continue;
-        terms[RecordKey(f[0], f[1], f[2], f[3])] =
-            PurchaseTerms{bookdata::GbkToUtf8(f[4]), *discount, bookdata::GbkToUtf8(f[6])};
-    }
-    return terms;
+    const std::vector<std::string_view> f = Fields(record);
+    if (f.size() < 4) return {};
+    return RecordKey(f[0], f[1], f[f.size() - 2], f.back());
 }
 
-std::int64_t Fen(const std::string& price)
-{
-    if (const auto fen = PriceFen(price)) return *fen;
-    return std::llround(static_cast<double>(bookdata::StrToFloat(price)) * 100);
-}
 
 // A code as the file holds it; TermsError for one it could not give back.
 std::string CodeField(const std::string& code, const char* what)
@@ -104,31 +95,62 @@ std::string PurchaseTermsPath(const std::string& storePath)
     return (extension ? storePath.substr(0, dot) : storePath) + ".trip";
 }
 
+PurchaseTermsFile::PurchaseTermsFile(const std::string& storePath)
+{
+    // The last line of a record counts.
+    for (const std::string& line : FileLines(PurchaseTermsPath(storePath))) {
+        const std::vector<std::string_view> f = Fields(line);
+        if (f.size() != kFieldsPerLine) continue;
+        const std::optional<Discount> discount = ParseDiscount(f[5]);
+        if (!discount) continue;
+        byRecord_[RecordKey(f[0], f[1], f[2], f[3])] =
+            PurchaseTerms{bookdata::GbkToUtf8(f[4]), *discount, bookdata::GbkToUtf8(f[6])};
+    }
+}
+
+const PurchaseTerms* PurchaseTermsFile::Of(std::string_view record) const
+{
+    const auto found = byRecord_.find(RecordKeyOf(record));
+    return found == byRecord_.end() ? nullptr : &found->second;
+}
+
+const PurchaseTerms* PurchaseTermsFile::Of(std::string_view number, std::string_view bookNumber,
+                                           std::string_view price, std::string_view copies) const
+{
+    const auto found = byRecord_.find(RecordKey(number, bookNumber, price, copies));
+    return found == byRecord_.end() ? nullptr : &found->second;
+}
+
+std::int64_t StoredPriceFen(const std::string& price)
+{
+    if (const auto fen = PriceFen(price)) return *fen;
+    const double fen = static_cast<double>(bookdata::StrToFloat(price)) * 100;
+    constexpr double kMost = 1e18;
+    if (std::isnan(fen)) return 0;
+    return std::llround(std::clamp(fen, -kMost, kMost));
+}
+
 std::vector<StoredPurchase> ReadStoredPurchases(const std::string& storePath)
 {
     std::vector<StoredPurchase> purchases;
-    std::vector<std::string> keys;
-    bookdata::ListSelection(storePath, bookdata::SelectionFilter::All, {}, [&](const bookdata::SelectionRow& row) {
-        const std::string number = bookdata::Trim(row[Column::Number]);
-        const std::string price = bookdata::Trim(row[Column::UnitPrice]);
-        const std::string copies = bookdata::Trim(row[Column::Copies]);
-        StoredPurchase purchase;
-        purchase.number = bookdata::StrToInt(number);
-        purchase.bookNumber = bookdata::Trim(row[Column::BookNumber]);
-        purchase.line.unitFen = Fen(price);
-        purchase.line.copies = bookdata::StrToInt(copies);
-        keys.push_back(RecordKey(number, purchase.bookNumber, price, copies));
-        purchases.push_back(std::move(purchase));
-    });
-    if (purchases.empty()) return purchases;
-    const std::map<std::string, PurchaseTerms> terms = TermsByKey(FileLines(PurchaseTermsPath(storePath)));
-    for (std::size_t i = 0; i < purchases.size() && !terms.empty(); ++i) {
-        const auto found = terms.find(keys[i]);
-        if (found == terms.end()) continue;
-        purchases[i].terms = found->second;
-        purchases[i].line.discount = found->second.discount;
-        purchases[i].line.fund = found->second.fund;
-    }
+    std::optional<PurchaseTermsFile> terms;
+    bookdata::ListSelection(
+        storePath, bookdata::SelectionFilter::All, {},
+        [&](const bookdata::SelectionRow& row) {
+            StoredPurchase purchase;
+            purchase.number = bookdata::StrToInt(bookdata::Trim(row[Column::Number]));
+            purchase.bookNumber = bookdata::Trim(row[Column::BookNumber]);
+            purchase.line.unitFen = StoredPriceFen(bookdata::Trim(row[Column::UnitPrice]));
+            purchase.line.copies = bookdata::StrToInt(bookdata::Trim(row[Column::Copies]));
+            if (!terms) terms.emplace(storePath);
+            if (const PurchaseTerms* own = terms->Of(row[Column::Number], purchase.bookNumber,
+                                                     row[Column::UnitPrice], row[Column::Copies])) {
+                purchase.terms = *own;
+                purchase.line.discount = own->discount;
+                purchase.line.fund = own->fund;
+            }
+            purchases.push_back(std::move(purchase));
+        });
     return purchases;
 }
 
@@ -149,16 +171,14 @@ std::int32_t SavePurchase(const std::string& storePath, const std::string& tmpPa
     const std::string path = PurchaseTermsPath(storePath);
     return bookdata::SaveSelectionEntry(
         storePath, tmpPath, isbn, title, publisher, price, copies, replace,
-        [&](std::int32_t number, std::string_view record) {
-            const std::vector<std::string_view> f = Fields(record);
-            const std::string key = RecordKey(bookdata::IntToStr(number), f.at(Column::BookNumber),
-                                              f.at(Column::UnitPrice), f.at(Column::Copies));
+        [&](std::int32_t, std::string_view record) {
+            const std::string key = RecordKeyOf(record);
             // A line of the same record from a save cut short goes: the
             // file never grows by more than a line a purchase.
             std::string bytes;
             for (const std::string& line : FileLines(path)) {
                 const std::vector<std::string_view> old = Fields(line);
-                if (old.size() >= 4 && RecordKey(old[0], old[1], old[2], old[3]) == key) continue;
+                if (old.size() == kFieldsPerLine && RecordKey(old[0], old[1], old[2], old[3]) == key) continue;
                 bytes += line + "\r\n";
             }
             bytes += key + std::string(bookdata::kSeparator) + vendor + std::string(bookdata::kSeparator) +

@@ -1,15 +1,28 @@
 #include "trip/spending.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace trip {
 
-std::int64_t ListFen(const Line& line) { return line.unitFen * line.copies; }
+namespace {
+
+// No trip comes near it; amounts beyond stop there rather than wrap.
+constexpr std::int64_t kMostFen = 1'000'000'000'000'000'000;
+
+std::int64_t Bounded(__int128 fen)
+{
+    return static_cast<std::int64_t>(std::clamp<__int128>(fen, -kMostFen, kMostFen));
+}
+
+}  // namespace
+
+std::int64_t ListFen(const Line& line) { return Bounded(static_cast<__int128>(line.unitFen) * line.copies); }
 
 std::int64_t NetFen(const Line& line)
 {
-    const std::int64_t scaled = ListFen(line) * line.discount;
-    return (scaled + kNoDiscount / 2) / kNoDiscount;
+    const __int128 scaled = static_cast<__int128>(ListFen(line)) * line.discount;
+    return Bounded((scaled + kNoDiscount / 2) / kNoDiscount);
 }
 
 std::optional<std::int64_t> PriceFen(const std::string& price)
@@ -49,10 +62,13 @@ Spending Spend(const std::vector<Line>& lines)
     for (const Line& line : lines) {
         ++spent.kinds;
         spent.copies += line.copies;
-        spent.listFen += ListFen(line);
+        spent.listFen = Bounded(static_cast<__int128>(spent.listFen) + ListFen(line));
         const std::int64_t net = NetFen(line);
-        spent.netFen += net;
-        if (!line.fund.empty()) spent.netByFund[line.fund] += net;
+        spent.netFen = Bounded(static_cast<__int128>(spent.netFen) + net);
+        if (!line.fund.empty()) {
+            std::int64_t& fund = spent.netByFund[line.fund];
+            fund = Bounded(static_cast<__int128>(fund) + net);
+        }
     }
     return spent;
 }

@@ -106,9 +106,13 @@ std::optional<Discount> ParseDiscount(std::string_view text)
     text = Trimmed(text);
     if (text == kNoDiscountText) return kNoDiscount;
     if (StripSuffix(text, kZhe)) {
-        // 8折 and 7.5折 are tenths, 75折 and 72.5折 hundredths.
-        const std::size_t whole = text.substr(0, text.find('.')).size();
-        return InRange(whole == 1 || text == "10" ? Scaled(text, 3) : Scaled(text, 2));
+        // 8折 and 7.5折 are tenths, 75折 and 72.5折 hundredths; 10折 and
+        // 10.0折 are the whole price, 10.5折 10.5%.
+        const std::size_t point = text.find('.');
+        const std::string_view whole = text.substr(0, point);
+        const bool wholePrice = whole == "10" && (point == std::string_view::npos ||
+                                                  text.find_first_not_of('0', point + 1) == std::string_view::npos);
+        return InRange(whole.size() == 1 || wholePrice ? Scaled(text, 3) : Scaled(text, 2));
     }
     if (StripSuffix(text, "%") || StripSuffix(text, kFullPercent)) return InRange(Scaled(text, 2));
     return InRange(Scaled(text, 4));

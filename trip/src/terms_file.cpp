@@ -32,6 +32,21 @@ std::optional<Terms> ReadTerms(const std::string& storePath)
     return ParseTerms(*bytes, "trip.ini");
 }
 
+void SaveCurrentChoice(const std::string& storePath, const std::string& vendor, const std::string& fund)
+{
+    const bookdata::FileLock lock(bookdata::StoreLockPath(storePath), bookdata::kStoreLockPatience);
+    const std::string path = TermsPath(storePath);
+    bool grew = false;
+    const std::optional<std::string> bytes = bookdata::ReadWholeFile(path, kLargestTerms, &grew);
+    if (!bytes) throw TermsError("trip.ini", 0, grew ? "文件在读入时变大了，请再试一次" : "文件太大，不是采购条件文件");
+    ParseTerms(*bytes, "trip.ini");
+    const std::string changed = WithCurrentChoice(*bytes, vendor, fund);
+    const Terms read = ParseTerms(changed, "trip.ini");
+    if (read.currentVendor != vendor && !vendor.empty()) throw TermsError("trip.ini", 0, "没有书商“" + vendor + "”");
+    if (read.currentFund != fund && !fund.empty()) throw TermsError("trip.ini", 0, "没有经费“" + fund + "”");
+    bookdata::WriteFileAtomically(path, changed);
+}
+
 void SaveTerms(const std::string& storePath, const Terms& terms)
 {
     const std::string text = FormatTerms(terms);

@@ -231,4 +231,46 @@ std::string FormatTerms(const Terms& terms)
     return out;
 }
 
+std::string WithCurrentChoice(std::string_view bytes, const std::string& vendor, const std::string& fund)
+{
+    const bool utf8 = Utf8Prefix(bytes) == bytes.size();
+    const std::string newline = bytes.find("\r\n") != std::string_view::npos || bytes.empty() ? "\r\n" : "\n";
+    const auto line = [&](const char* key, const std::string& code) {
+        return std::string(key) + " = " + (utf8 ? code : bookdata::Utf8ToGbk(code)) + newline;
+    };
+    std::string wanted;
+    if (!vendor.empty()) wanted += line("current_vendor", vendor);
+    if (!fund.empty()) wanted += line("current_fund", fund);
+
+    // The lines as they are, each with its own end; the choice's lines go
+    // and come back right under [trip].
+    std::string out;
+    std::size_t tripEnd = std::string::npos;  // where [trip]'s header line ends in `out`
+    bool inTrip = false;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view whole = bytes.substr(start, end - start);
+        start = end;
+        const std::string_view text = WithoutComment(whole.substr(0, whole.find_first_of("\r\n")));
+        if (!text.empty() && text.front() == '[') {
+            inTrip = Lower(Trim(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0))) == "trip";
+            out += whole;
+            if (inTrip && !whole.ends_with('\n')) out += newline;
+            if (inTrip) tripEnd = out.size();
+            continue;
+        }
+        const std::size_t equals = text.find('=');
+        if (inTrip && equals != std::string_view::npos) {
+            const std::string key = Lower(Trim(text.substr(0, equals)));
+            if (key == "current_vendor" || key == "current_fund") continue;
+        }
+        out += whole;
+    }
+    if (tripEnd != std::string::npos) return out.insert(tripEnd, wanted);
+    // No [trip] yet: one at the top, after a byte order mark.
+    const std::size_t top = out.starts_with("\xef\xbb\xbf") ? 3 : 0;
+    return out.insert(top, "[trip]" + newline + wanted);
+}
+
 }  // namespace trip

@@ -29,6 +29,13 @@ struct OrderOptions {
     char fundCode = 'f';
     char currencyCode = 'y';
     char buyerCode = 'b';  // who chose the book, for a team's orders
+    // A trip's terms (trip.ini and sel_book.trip beside the store): the
+    // vendor's name, the discount as percent off the list price (Koha's
+    // "discount"), the net price of one copy (Evergreen's estimated price);
+    // the purchase's own fund replaces `fund`.
+    char vendorCode = 'v';
+    char discountCode = 'd';
+    char netPriceCode = 'e';
     std::string fund;      // written when given
     std::string currency;  // written when given
     // The details of the book numbered by its argument (as stored); none
@@ -39,18 +46,27 @@ struct OrderOptions {
 enum class OrderFormat { MarcXml, Iso2709 };
 
 // Writes one record per purchase of the store at `storePath` into
-// `outPath`, whole or not at all; returns the number of records. Raises
+// `outPath`, whole or not at all, each with the trip's terms it was bought
+// under when trip.ini is beside the store; returns the number of records. Raises
 // bookdata::Error for a store it cannot read or a file it cannot write, and
 // IoError 32 when `outPath` is the store.
 std::size_t WriteOrders(const std::string& storePath, const std::string& outPath, OrderFormat format,
                         const OrderOptions& options);
 
+// What a trip's terms say of a purchase, as the order field holds it
+// (UTF-8): "新华书店", "25" (percent off), "19.35", "ZW".
+struct OrderTerms {
+    std::string vendor, discountPercent, netPrice, fund;
+};
+
 // A purchase as an order: its fields as the store lists them, the record's
-// id (001) and, for a team's orders, who chose it (code page 936).
+// id (001) and, for a team's orders, who chose it (code page 936); the
+// trip's terms it was bought under, when it has some.
 struct Order {
     bookdata::SelectionRow row;
     std::string id;
     std::string buyer;
+    std::optional<OrderTerms> terms;
 };
 
 // Writes one record per order into `outPath`, as above.

@@ -23,7 +23,8 @@ struct Line {
 };
 
 // The list price of the line's copies, and what they cost at its discount,
-// rounded half up to the fen.
+// rounded half up to the fen; amounts no trip reaches (10^18 fen) stop
+// there, as the totals do, rather than wrap.
 std::int64_t ListFen(const Line& line);
 std::int64_t NetFen(const Line& line);
 

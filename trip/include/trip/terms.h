@@ -91,6 +91,18 @@ std::string TermsPath(const std::string& storePath);
 // Raises TermsError as ParseTerms does, IoError when the file cannot be read.
 std::optional<Terms> ReadTerms(const std::string& storePath);
 
+// The file `bytes` with `vendor` and `fund` (codes; empty for none) as its
+// current_vendor and current_fund, right under [trip] (made at the top when
+// missing), in the file's own encoding and line ends; every other line stays
+// as written, comments and all.
+std::string WithCurrentChoice(std::string_view bytes, const std::string& vendor, const std::string& fund);
+
+// The buyer's choice of vendor and fund kept in trip.ini for the next start,
+// under the store's lock, changing no other line of the file. Raises
+// TermsError when the file no longer reads or does not list the codes,
+// IoError (32 when the lock stays held); the file is then as it was.
+void SaveCurrentChoice(const std::string& storePath, const std::string& vendor, const std::string& fund);
+
 // Writes `terms` to trip.ini by replacement, under the store's lock, so that
 // no other copy of the program changes the store or the terms meanwhile.
 // Raises IoError (32 when the lock stays held); the file is then as it was.
