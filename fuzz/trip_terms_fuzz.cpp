@@ -1,7 +1,9 @@
 // trip.ini's reader against its writer: any bytes are read or refused with
 // TermsError, never anything else; terms that are read are written so that
 // they read back as the same terms; every discount and amount read is
-// written back as what reads the same.
+// written back as what reads the same; a buyer's choice of the last vendor
+// and fund, written into the file as it is, reads back as that choice and
+// changes nothing else.
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = trip::FormatTerms(terms);
     fuzz::Require(trip::FormatTerms(trip::ParseTerms(text, "trip.ini")) == text, "terms read back as written");
+
+    trip::Terms chosen = terms;
+    chosen.currentVendor = terms.vendors.empty() ? "" : terms.vendors.back().code;
+    chosen.currentFund = terms.funds.empty() ? "" : terms.funds.back().code;
+    const std::string changed = trip::WithCurrentChoice(bytes, chosen.currentVendor, chosen.currentFund);
+    trip::Terms read;
+    try {
+        read = trip::ParseTerms(changed, "trip.ini");
+    } catch (const trip::TermsError&) {
+        fuzz::Require(false, "a choice written into terms that read makes them unreadable");
+    }
+    fuzz::Require(trip::FormatTerms(read) == trip::FormatTerms(chosen), "a choice changes nothing else");
     return 0;
 }

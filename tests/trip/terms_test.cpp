@@ -196,6 +196,10 @@ TEST(CurrentChoice, OnlyItsLinesChangeInTheFilesOwnEncodingAndLineEnds)
         // UTF-8 with a byte order mark and LF, no [trip] and no last line end.
         {"\xef\xbb\xbf# 书展\n[vendor 新华]\n[fund ZW]",
          "\xef\xbb\xbf[trip]\ncurrent_vendor = 新华\ncurrent_fund = ZW\n# 书展\n[vendor 新华]\n[fund ZW]"},
+        // Code page 936 after a byte order mark.
+        {"\xef\xbb\xbf[trip]\r\n" + bookdata::Utf8ToGbk("name = 书展\r\n[vendor 新华]\r\n[fund ZW]\r\n"),
+         "\xef\xbb\xbf[trip]\r\n" + bookdata::Utf8ToGbk("current_vendor = 新华\r\ncurrent_fund = ZW\r\n"
+                                                         "name = 书展\r\n[vendor 新华]\r\n[fund ZW]\r\n")},
         // A [trip] header as the file's last line.
         {"[vendor 新华]\n[fund ZW]\n [ Trip ]", "[vendor 新华]\n[fund ZW]\n [ Trip ]\ncurrent_vendor = 新华\ncurrent_fund = ZW\n"},
     };

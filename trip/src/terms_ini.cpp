@@ -233,6 +233,10 @@ std::string FormatTerms(const Terms& terms)
 
 std::string WithCurrentChoice(std::string_view bytes, const std::string& vendor, const std::string& fund)
 {
+    // As ParseTerms reads the file: a byte order mark first, then UTF-8 or
+    // code page 936.
+    const bool bom = bytes.starts_with(kBom);
+    if (bom) bytes.remove_prefix(kBom.size());
     const bool utf8 = Utf8Prefix(bytes) == bytes.size();
     const std::string newline = bytes.find("\r\n") != std::string_view::npos || bytes.empty() ? "\r\n" : "\n";
     const auto line = [&](const char* key, const std::string& code) {
@@ -267,10 +271,10 @@ std::string WithCurrentChoice(std::string_view bytes, const std::string& vendor,
         }
         out += whole;
     }
-    if (tripEnd != std::string::npos) return out.insert(tripEnd, wanted);
-    // No [trip] yet: one at the top, after a byte order mark.
-    const std::size_t top = out.starts_with("\xef\xbb\xbf") ? 3 : 0;
-    return out.insert(top, "[trip]" + newline + wanted);
+    // No [trip] yet: one at the top.
+    if (tripEnd == std::string::npos) out.insert(0, "[trip]" + newline + wanted);
+    else out.insert(tripEnd, wanted);
+    return bom ? std::string(kBom) + out : out;
 }
 
 }  // namespace trip
