@@ -110,4 +110,15 @@ int CompareBytes(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t at = line.find(kSeparator);
+        fields.push_back(line.substr(0, at));
+        if (at == std::string_view::npos) return fields;
+        line.remove_prefix(at + kSeparator.size());
+    }
+}
+
 }  // namespace bookdata

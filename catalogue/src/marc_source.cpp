@@ -10,17 +10,6 @@ namespace catalogue {
 
 namespace {
 
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t at = line.find(bookdata::kSeparator);
-        fields.push_back(line.substr(0, at));
-        if (at == std::string_view::npos) return fields;
-        line.remove_prefix(at + bookdata::kSeparator.size());
-    }
-}
-
 std::string Part(std::string_view utf8)
 {
     return marc::CleanText(utf8);
@@ -35,7 +24,7 @@ std::string Joined(std::string a, const std::string& b)
 // A holdings line's fields (code page 936) as a record.
 RawRecord FromLine(std::string_view line)
 {
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = bookdata::SplitFields(line);
     const auto field = [&f](std::size_t i) { return i < f.size() ? bookdata::GbkToUtf8(f[i]) : std::string(); };
     RawRecord raw;
     raw.bookNumber.text = field(0);

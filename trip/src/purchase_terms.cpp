@@ -32,17 +32,6 @@ std::string RecordKey(std::string_view number, std::string_view bookNumber, std:
     return key;
 }
 
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t at = line.find(bookdata::kSeparator);
-        fields.push_back(line.substr(0, at));
-        if (at == std::string_view::npos) return fields;
-        line.remove_prefix(at + bookdata::kSeparator.size());
-    }
-}
-
 constexpr std::size_t kFieldsPerLine = 7;
 
 // The file's whole lines, in order; nothing when it is missing.
@@ -69,7 +58,7 @@ std::vector<std::string> FileLines(const std::string& path)
 // two fields, the price and the copies; empty for a line that is no record.
 std::string RecordKeyOf(std::string_view record)
 {
-    const std::vector<std::string_view> f = Fields(record);
+    const std::vector<std::string_view> f = bookdata::SplitFields(record);
     if (f.size() < 4) return {};
     return RecordKey(f[0], f[1], f[f.size() - 2], f.back());
 }
@@ -99,7 +88,7 @@ PurchaseTermsFile::PurchaseTermsFile(const std::string& storePath)
 {
     // The last line of a record counts.
     for (const std::string& line : FileLines(PurchaseTermsPath(storePath))) {
-        const std::vector<std::string_view> f = Fields(line);
+        const std::vector<std::string_view> f = bookdata::SplitFields(line);
         if (f.size() != kFieldsPerLine) continue;
         const std::optional<Discount> discount = ParseDiscount(f[5]);
         if (!discount) continue;
@@ -177,7 +166,7 @@ std::int32_t SavePurchase(const std::string& storePath, const std::string& tmpPa
             // file never grows by more than a line a purchase.
             std::string bytes;
             for (const std::string& line : FileLines(path)) {
-                const std::vector<std::string_view> old = Fields(line);
+                const std::vector<std::string_view> old = bookdata::SplitFields(line);
                 if (old.size() == kFieldsPerLine && RecordKey(old[0], old[1], old[2], old[3]) == key) continue;
                 bytes += line + "\r\n";
             }

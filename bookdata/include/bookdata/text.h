@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bookdata {
 
@@ -22,6 +23,9 @@ bool IsStorableText(std::string_view text);
 // byte ending the trimmed text; a double-byte character ending it in "^"
 // becomes "?". IsStorableText holds for the result.
 std::string StorableText(std::string_view text);
+
+// The fields of a line, split at every "^^"; a line without one is one field.
+std::vector<std::string_view> SplitFields(std::string_view line);
 
 // Removes every byte of code 0 to 32 from both ends.
 std::string Trim(std::string_view s);
