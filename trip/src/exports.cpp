@@ -18,13 +18,9 @@ const char* const kHeadings[] = {"书商", "折扣", "实洋", "经费"};
 // The record's last two fields, its unit price and copies.
 std::pair<std::string, std::string> PriceAndCopies(std::string_view record)
 {
-    const std::size_t last = record.rfind(bookdata::kSeparator);
-    if (last == std::string_view::npos) return {};
-    const std::string_view before = record.substr(0, last);
-    const std::size_t price = before.rfind(bookdata::kSeparator);
-    if (price == std::string_view::npos) return {};
-    return {bookdata::Trim(before.substr(price + bookdata::kSeparator.size())),
-            bookdata::Trim(record.substr(last + bookdata::kSeparator.size()))};
+    const std::vector<std::string_view> fields = bookdata::SplitFields(record);
+    if (fields.size() < 3) return {};
+    return {bookdata::Trim(fields[fields.size() - 2]), bookdata::Trim(fields.back())};
 }
 
 }  // namespace
